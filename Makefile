@@ -1,0 +1,40 @@
+# The two commands a newcomer needs:
+#   make run    builds and starts the saver
+#   make test   builds and runs every test: unit tests, the Windows cross
+#               compile of src/, and the unit tests under the sanitizers
+# Both first install what is missing (scripts/install-deps).
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_TYPE ?= RelWithDebInfo
+
+.PHONY: run test deps build unit windows-check sanitize clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build build -j $(JOBS)
+
+run: build
+	@if [ -x build/bin/quorvellan ]; then exec build/bin/quorvellan /s; \
+	else echo "make run: the saver is not built yet (only the arena and its tools exist so far)" >&2; exit 1; fi
+
+test: unit windows-check sanitize
+
+unit: build
+	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# src/ compiled by the MinGW i686 cross compiler against the system's own
+# <windows.h>, <ddraw.h>, <d3d.h>: the check that src/ uses only published API.
+windows-check: deps
+	cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build build-win -j $(JOBS)
+
+sanitize: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVELLAN_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-win build-asan
