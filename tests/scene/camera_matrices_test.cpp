@@ -8,28 +8,15 @@
 #include <limits>
 
 #include "scene/scene_math.h"
+#include "scene_test_helpers.h"
 
 namespace {
-
-D3DVECTOR Vec(float x, float y, float z) {
-  D3DVECTOR v;
-  return MakeVector(v, x, y, z);
-}
-
-// [x y z 1] x M, dropping w (the view matrix keeps w = 1).
-D3DVECTOR Transform(const D3DVECTOR& p, const D3DMATRIX& m) {
-  return Vec(p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41,
-             p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
-             p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43);
-}
 
 D3DMATRIX Garbage() {
   D3DMATRIX m;
   std::memset(&m, 0x5A, sizeof m);
   return m;
 }
-
-bool SameBytes(const D3DMATRIX& a, const D3DMATRIX& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The view-space axes are the columns of the upper 3 x 3.
 D3DVECTOR AxisX(const D3DMATRIX& m) { return Vec(m._11, m._21, m._31); }

@@ -6,13 +6,9 @@
 #include <cstring>
 
 #include "scene/scene_math.h"
+#include "scene_test_helpers.h"
 
 namespace {
-
-D3DVECTOR Vec(float x, float y, float z) {
-  D3DVECTOR v;
-  return MakeVector(v, x, y, z);
-}
 
 D3DMATRIX FromRows(const float (&values)[16]) {
   D3DMATRIX m;
@@ -38,21 +34,12 @@ D3DMATRIX Scaling(float x, float y, float z) {
   return m;
 }
 
-// [x y z 1] x M, dropping w.
-D3DVECTOR Transform(const D3DVECTOR& p, const D3DMATRIX& m) {
-  return Vec(p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41,
-             p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
-             p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43);
-}
-
 // out = row x M for a full row 4-vector.
 void Apply(const float (&row)[4], const D3DMATRIX& m, float (&out)[4]) {
   float e[16];
   std::memcpy(e, &m, sizeof e);
   for (int j = 0; j < 4; ++j) out[j] = row[0] * e[j] + row[1] * e[4 + j] + row[2] * e[8 + j] + row[3] * e[12 + j];
 }
-
-bool SameBytes(const D3DMATRIX& a, const D3DMATRIX& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Equal as numbers, member by member (-0 equals +0).
 bool SameValues(const D3DMATRIX& a, const D3DMATRIX& b) {

@@ -12,13 +12,9 @@
 #include "scene/mesh.h"
 #include "scene/scene_math.h"
 #include "scene/scene_meshes.h"
+#include "scene_test_helpers.h"
 
 namespace {
-
-D3DVECTOR Vec(float x, float y, float z) {
-  D3DVECTOR v;
-  return MakeVector(v, x, y, z);
-}
 
 D3DVECTOR Position(const D3DVERTEX& v) { return Vec(v.x, v.y, v.z); }
 D3DVECTOR Normal(const D3DVERTEX& v) { return Vec(v.nx, v.ny, v.nz); }
