@@ -1,14 +1,21 @@
-// windows.h (host target): the Win32 base types and result codes that src/
-// uses, declared in our own words from the published API.
+// windows.h (host target): the Win32 names that src/ uses, declared in our own
+// words from the published API. The host build has no Win32: platform/
+// provides the services and these headers name them.
 //
-// The host build has no Win32; platform/ provides the services src/ calls and
-// this header names them. Sizes follow 32-bit Windows: DWORD, LONG and HRESULT
-// are 32 bits wide, pointers are whatever the host has.
+// Sizes follow 32-bit Windows where src/ can see them: DWORD, LONG and HRESULT
+// are 32 bits wide. Pointers and handles are whatever the host has, so records
+// holding them (BITMAP, DDSURFACEDESC2) are larger than on Windows; code
+// always uses sizeof, never the Windows byte counts.
 //
-// Not here yet: windows, messages, GDI, registry and process services.
+// Index:
+//   [SECTION] Base types             windef.h-style scalars, handles, RECT
+//   [SECTION] Result codes
+//   [SECTION] Interface identifiers  GUID, IID, IsEqualGUID
+//   GDI bitmaps and device contexts: <wingdi.h>
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 // [SECTION] Base types
 using BYTE = std::uint8_t;
@@ -20,11 +27,45 @@ using INT = int;
 using UINT = unsigned int;
 using BOOL = int;
 using FLOAT = float;
+using CHAR = char;
 using LPVOID = void*;
+using LPCVOID = const void*;
+using LPDWORD = DWORD*;
+using LPWORD = WORD*;
+using LPSTR = char*;
+using LPCSTR = const char*;
 using HRESULT = std::int32_t;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
+
+// Handles are opaque pointers, as on Windows; their values are 32-bit numbers.
+#define QUORVELLAN_DECLARE_HANDLE(name) \
+  struct name##__;                      \
+  using name = name##__*
+using HANDLE = void*;
+QUORVELLAN_DECLARE_HANDLE(HWND);
+QUORVELLAN_DECLARE_HANDLE(HINSTANCE);
+QUORVELLAN_DECLARE_HANDLE(HDC);
+QUORVELLAN_DECLARE_HANDLE(HBITMAP);
+QUORVELLAN_DECLARE_HANDLE(HPALETTE);
+using HGDIOBJ = void*;
+using HMODULE = HINSTANCE;
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;   // exclusive
+  LONG bottom;  // exclusive
+};
+using LPRECT = RECT*;
+using LPCRECT = const RECT*;
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+using LPPOINT = POINT*;
 
 // [SECTION] Calling conventions: one convention on the host, so these are empty.
 #define WINAPI
@@ -40,6 +81,7 @@ inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+inline constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
 
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
@@ -52,5 +94,13 @@ struct GUID {
   BYTE Data4[8];
 };
 using IID = GUID;
+using CLSID = GUID;
+using LPGUID = GUID*;
 using REFIID = const IID&;
 using REFGUID = const GUID&;
+using REFCLSID = const CLSID&;
+
+inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+
+#include <wingdi.h>

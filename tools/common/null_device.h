@@ -1,6 +1,7 @@
 // null_device.h: a Direct3D 7 device that accepts every call and draws
-// nothing, for tools and tests that run the arena without a display. It lives
-// on the stack of its user: AddRef and Release count but never free.
+// nothing, for tools and tests that run the arena or the scene without a
+// display. It lives on the stack of its user: AddRef and Release count but
+// never free. Tests derive from it and override what they record.
 #pragma once
 
 #include <windows.h>
@@ -15,7 +16,39 @@ class NullDevice : public IDirect3DDevice7 {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override { return references_ > 0 ? --references_ : 0; }
 
+  HRESULT STDMETHODCALLTYPE GetCaps(LPD3DDEVICEDESC7) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK, LPVOID) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetRenderTarget(LPDIRECTDRAWSURFACE7, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetRenderTarget(LPDIRECTDRAWSURFACE7* target) override {
+    if (target) *target = nullptr;
+    return E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE SetViewport(LPD3DVIEWPORT7) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetViewport(LPD3DVIEWPORT7) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE BeginScene() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE EndScene() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Clear(DWORD, LPD3DRECT, DWORD, D3DCOLOR, D3DVALUE, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE, LPD3DMATRIX) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE, LPD3DMATRIX) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetMaterial(LPD3DMATERIAL7) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetMaterial(LPD3DMATERIAL7) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE SetLight(DWORD, LPD3DLIGHT7) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetLight(DWORD, LPD3DLIGHT7) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE LightEnable(DWORD, BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD, BOOL*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE, LPDWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE SetTexture(DWORD, LPDIRECTDRAWSURFACE7) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetTexture(DWORD, LPDIRECTDRAWSURFACE7* texture) override {
+    if (texture) *texture = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, LPDWORD) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE, DWORD, LPVOID, DWORD, LPWORD, DWORD,
+                                                 DWORD) override {
+    return S_OK;
+  }
 
   virtual ~NullDevice() = default;
 
