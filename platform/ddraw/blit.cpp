@@ -1,0 +1,95 @@
+// blit.cpp: Blt (whole or partial copies with nearest-neighbour stretching and
+// format conversion, DDBLT_COLORFILL, clipping through a clipper bound to a
+// window) and Flip, and the step that shows a primary surface's pixels through
+// the host. Both are on the frame path: they allocate nothing, and copies
+// between identical formats are a memcpy per row (pixel_formats.cpp).
+//
+// Not offered: colour keys, raster operations, blit effects (DDBLTFX other
+// than the fill colour): their flags are refused with DDERR_INVALIDPARAMS.
+#include <utility>
+
+#include "ddraw/directdraw_objects.h"
+
+namespace {
+
+bool Inside(const RECT& r, const RECT& bounds) {
+  return r.left >= bounds.left && r.top >= bounds.top && r.right <= bounds.right && r.bottom <= bounds.bottom;
+}
+
+bool Overlap(const RECT& a, const RECT& b) { return !RectIsEmpty(IntersectRects(a, b)); }
+
+}  // namespace
+
+HRESULT Surface::PresentRegion(const RECT& region) {
+  if (!IsPrimary()) return DD_OK;
+  if (LostNow()) return DDERR_SURFACELOST;
+  const HostFrame frame{memory_,       pitch_,        shape_.width,
+                        shape_.height, shape_.format, palette_ ? palette_->Argb() : nullptr};
+  return owner_->Host()->Present(frame, region) ? DD_OK : DDERR_UNSUPPORTED;  // the host cannot show this format
+}
+
+HRESULT Surface::Blt(LPRECT destination, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
+                     LPDDBLTFX effects) {
+  if (flags & ~(DDBLT_COLORFILL | DDBLT_WAIT)) return DDERR_INVALIDPARAMS;
+  if (dead_) return DDERR_INVALIDOBJECT;
+  const bool fill = (flags & DDBLT_COLORFILL) != 0;
+  Surface* from = nullptr;
+  if (fill) {
+    if (!effects || effects->dwSize != sizeof(DDBLTFX)) return DDERR_INVALIDPARAMS;
+  } else {
+    if (!(from = FromInterface(source))) return DDERR_INVALIDPARAMS;
+    if (from->dead_) return DDERR_INVALIDOBJECT;
+  }
+  if (LostNow() || (from && from->LostNow())) return DDERR_SURFACELOST;
+  if (Busy() || (from && from->Busy())) return DDERR_SURFACEBUSY;
+  const bool wait = (flags & DDBLT_WAIT) != 0;
+  if (HRESULT busy = WaitUntilIdle(wait); FAILED(busy)) return busy;
+  if (from && from != this) {
+    if (HRESULT busy = from->WaitUntilIdle(wait); FAILED(busy)) return busy;
+  }
+
+  const RECT whole{0, 0, LONG(shape_.width), LONG(shape_.height)};
+  const RECT target = destination ? *destination : whole;
+  if (RectIsEmpty(target)) return DDERR_INVALIDRECT;
+  RECT clip = target;
+  if (clipper_) {
+    RECT window{};
+    if (HRESULT none = clipper_->ClipRect(window); FAILED(none)) return none;
+    clip = IntersectRects(IntersectRects(target, window), whole);
+    if (RectIsEmpty(clip)) return DD_OK;  // nothing of the window is visible
+  } else if (!Inside(target, whole)) {
+    return DDERR_INVALIDRECT;  // without a clipper the rectangle must fit
+  }
+
+  const PixelView view = View();
+  if (fill) {
+    FillPixels(view, clip, effects->dwFillColor);
+  } else {
+    const RECT sourceWhole{0, 0, LONG(from->shape_.width), LONG(from->shape_.height)};
+    const RECT sourceArea = sourceRect ? *sourceRect : sourceWhole;
+    if (RectIsEmpty(sourceArea) || !Inside(sourceArea, sourceWhole)) return DDERR_INVALIDRECT;
+    if (from == this && Overlap(sourceArea, target))
+      return DDERR_UNSUPPORTED;  // FIXME: overlapping copies within one surface are not offered
+    const PixelView sourceView = from->View();
+    if (!CanConvert(sourceView.layout, view.layout))
+      return DDERR_UNSUPPORTED;  // e.g. RGB into palettised, z into colour
+    if (!CopyPixels(sourceView, sourceArea, view, target, clip))
+      return DDERR_UNSUPPORTED;  // a palettised source without its palette
+  }
+  return PresentRegion(clip);
+}
+
+HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
+  if (flags & ~DDFLIP_WAIT) return DDERR_INVALIDPARAMS;
+  if (dead_) return DDERR_INVALIDOBJECT;
+  if (!backBuffer_) return DDERR_NOTFLIPPABLE;  // only the front of a flip chain flips
+  if (target && FromInterface(target) != backBuffer_) return DDERR_INVALIDPARAMS;
+  if (LostNow()) return DDERR_SURFACELOST;
+  if (!owner_->Exclusive()) return DDERR_NOEXCLUSIVEMODE;
+  if (Busy() || backBuffer_->Busy()) return DDERR_SURFACEBUSY;
+  const bool wait = (flags & DDFLIP_WAIT) != 0;
+  if (HRESULT busy = WaitUntilIdle(wait); FAILED(busy)) return busy;
+  if (HRESULT busy = backBuffer_->WaitUntilIdle(wait); FAILED(busy)) return busy;
+  std::swap(memory_, backBuffer_->memory_);  // the surfaces stay, their memory changes places
+  return PresentRegion(RECT{0, 0, LONG(shape_.width), LONG(shape_.height)});
+}

@@ -1,0 +1,37 @@
+// surface_memory.cpp: the seam functions of surface_memory.h and
+// surface_test_hooks.h. They are called per draw by the software device, so
+// they only read fields: no allocation, no locking.
+#include "ddraw/surface_memory.h"
+
+#include "ddraw/directdraw_objects.h"
+#include "ddraw/surface_test_hooks.h"
+
+bool GetSurfaceMemory(IDirectDrawSurface7* surface, SurfaceMemory& memory) {
+  const Surface* s = Surface::FromInterface(surface);
+  if (!s || s->Dead()) return false;
+  const bool lost = s->LostNow();
+  memory.bits = lost ? nullptr : s->Memory();
+  memory.pitch = s->Pitch();
+  memory.width = s->Shape().width;
+  memory.height = s->Shape().height;
+  memory.format = s->Shape().format;
+  memory.lost = lost;
+  return true;
+}
+
+IDirectDrawSurface7* GetAttachedZBuffer(IDirectDrawSurface7* surface) {
+  const Surface* s = Surface::FromInterface(surface);
+  return s ? s->ZBuffer() : nullptr;
+}
+
+const PALETTEENTRY* GetSurfacePalette(IDirectDrawSurface7* surface) {
+  const Surface* s = Surface::FromInterface(surface);
+  return s && s->SurfacePalette() ? s->SurfacePalette()->Entries() : nullptr;
+}
+
+HRESULT SetSurfaceBusy(IDirectDrawSurface7* surface, DWORD refusals) {
+  Surface* s = Surface::FromInterface(surface);
+  if (!s || s->Dead()) return DDERR_INVALIDPARAMS;
+  s->SetBusyRefusals(refusals);
+  return DD_OK;
+}

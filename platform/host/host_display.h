@@ -1,0 +1,76 @@
+// host_display.h: the seam between the platform layer and the machine's
+// display. DirectDraw asks the host backend for the desktop mode and the modes
+// it may switch to, hands it the primary surface's pixels to show, and asks
+// whether the display has been taken away and where a window's client area is.
+//
+// A backend is one class deriving from HostDisplay, in its own folder under
+// platform/host/ (offscreen/ now, sdl/ later). It installs itself in
+// theHost.display; DirectDrawCreateEx takes the display installed at that
+// moment, and a backend must outlive every DirectDraw object made on it.
+//
+// Template for a new backend (every function is required):
+//
+//   class MyDisplay final : public HostDisplay {
+//    public:
+//     HostMode DesktopMode() override;              // the real display's mode, never changed by us
+//     DWORD ModeCount() override;                   // modes SetDisplayMode may choose
+//     HostMode ModeAt(DWORD index) override;        //   (index < ModeCount())
+//     bool Present(const HostFrame& frame, const RECT& region) override;
+//                                                   // show `region` of the primary's pixels; a frame
+//                                                   // whose size is not the desktop's fills the screen
+//                                                   // scaled with its aspect kept (bars black)
+//     HostDisplayState DisplayState() override;     // taken away? how many times so far?
+//     bool WindowClientRect(HWND window, RECT& screenRect) override;
+//                                                   // client area in screen pixels; false: no such window
+//     std::uint64_t VideoMemoryBytes() override;    // budget for video-memory surfaces; 0: no limit
+//   };
+//
+// Not here: input, cursor, windows themselves (the window system's seam).
+#pragma once
+
+#include <ddraw.h>
+
+#include <cstdint>
+
+struct HostMode {
+  DWORD width;
+  DWORD height;
+  DWORD bitsPerPixel;  // 8, 16 or 32
+  DWORD refreshRate;   // Hz; 0 when the host does not know
+};
+
+// The pixels of a primary surface, in the format of the current display mode.
+struct HostFrame {
+  const BYTE* bits;       // row 0
+  LONG pitch;             // bytes from one row to the next
+  DWORD width;            // the current display mode's size
+  DWORD height;
+  DDPIXELFORMAT format;   // 16/32-bit RGB or 8-bit palettised
+  const DWORD* palette;   // 8-bit frames: 256 colours as 0xAARRGGBB, or null
+};
+
+struct HostDisplayState {
+  bool taken;         // an exclusive owner has lost the display (another program holds it)
+  DWORD lossCount;    // times the display has been taken away so far; surfaces older than
+                      // the last loss are lost until restored
+};
+
+class HostDisplay {
+ public:
+  virtual HostMode DesktopMode() = 0;
+  virtual DWORD ModeCount() = 0;
+  virtual HostMode ModeAt(DWORD index) = 0;
+  virtual bool Present(const HostFrame& frame, const RECT& region) = 0;  // false: cannot show that format
+  virtual HostDisplayState DisplayState() = 0;
+  virtual bool WindowClientRect(HWND window, RECT& screenRect) = 0;
+  virtual std::uint64_t VideoMemoryBytes() = 0;
+
+ protected:
+  ~HostDisplay() = default;  // backends are owned by whoever made them, never deleted through the seam
+};
+
+// The process's host services.
+struct HostRecord {
+  HostDisplay* display;  // the backend DirectDraw shows on; null until one is installed
+};
+inline HostRecord theHost{};

@@ -1,0 +1,72 @@
+// offscreen_display.h: a host display with no window system, for tests and
+// headless tools. Its "screen" is a block of memory of the desktop's size and
+// depth that callers read back; callers also take the display away and give it
+// back (as when another program takes the screen), set a video-memory budget,
+// and name windows as plain rectangles.
+//
+// Depends on: host_display.h (the seam it implements), ddraw/pixel_formats.h
+// (the converter that puts frames on the screen).
+// Not here: real windows, input, vsync.
+#pragma once
+
+#include <vector>
+
+#include "ddraw/pixel_formats.h"
+#include "host/host_display.h"
+
+struct OffscreenDisplayConfig {
+  DWORD width = 1024;                   // desktop size
+  DWORD height = 768;
+  DWORD bitsPerPixel = 32;              // desktop depth: 8, 16 or 32
+  std::uint64_t videoMemoryBytes = 0;   // 0: no limit
+};
+
+class OffscreenDisplay final : public HostDisplay {
+ public:
+  // Installs itself as theHost.display; the destructor uninstalls it.
+  explicit OffscreenDisplay(const OffscreenDisplayConfig& config = {});
+  ~OffscreenDisplay();
+  OffscreenDisplay(const OffscreenDisplay&) = delete;
+  OffscreenDisplay& operator=(const OffscreenDisplay&) = delete;
+
+  // The seam.
+  HostMode DesktopMode() override;
+  DWORD ModeCount() override;
+  HostMode ModeAt(DWORD index) override;
+  bool Present(const HostFrame& frame, const RECT& region) override;
+  HostDisplayState DisplayState() override;
+  bool WindowClientRect(HWND window, RECT& screenRect) override;
+  std::uint64_t VideoMemoryBytes() override;
+
+  // For tests and tools.
+  void TakeDisplay();      // another program now owns the screen
+  void GiveBackDisplay();  // it has let go
+  void SetVideoMemoryBytes(std::uint64_t bytes) { videoMemoryBytes_ = bytes; }
+  // FIXME: windows are plain rectangles named here until the window system
+  // (platform/win32) owns windows and the host learns them from it.
+  void SetWindowClientRect(HWND window, const RECT& screenRect);
+  void ForgetWindow(HWND window);
+
+  const PixelView& Screen() const { return screenView_; }  // the desktop's pixels
+  DWORD ScreenPixel(DWORD x, DWORD y) const;                // raw value in the desktop format
+  DWORD ScreenArgb(DWORD x, DWORD y) const;                 // as 0xAARRGGBB (8-bit: 0 unless a palette came along)
+  DWORD PresentCount() const { return presentCount_; }
+
+ private:
+  struct Window {
+    HWND handle;
+    RECT screenRect;
+  };
+
+  HostMode desktop_;
+  std::vector<HostMode> modes_;
+  std::vector<BYTE> screen_;
+  PixelView screenView_;
+  DWORD screenPalette_[256];  // the last 8-bit frame's palette, for ScreenArgb
+  bool havePalette_ = false;
+  bool taken_ = false;
+  DWORD lossCount_ = 0;
+  std::uint64_t videoMemoryBytes_;
+  DWORD presentCount_ = 0;
+  std::vector<Window> windows_;
+};
