@@ -7,7 +7,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: run test deps build unit windows-check sanitize clean
+.PHONY: run test deps build unit windows-check sanitize clean bench
 
 deps:
 	@scripts/install-deps
@@ -35,6 +35,10 @@ sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVELLAN_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+
+# The software device under the saver's frame load (a benchmark, not a test).
+bench: build
+	build/bin/quorvellan-bench
 
 clean:
 	rm -rf build build-win build-asan

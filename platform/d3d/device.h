@@ -1,0 +1,21 @@
+// device.h: the software IDirect3DDevice7 (IID_IDirect3DRGBDevice), for the
+// Direct3D object that creates it and for tests and tools that need its
+// extras.
+#pragma once
+
+#include <d3d.h>
+
+#include "d3d/surface_access.h"
+
+// A new device (one reference) drawing into `target` and its attached
+// z-buffer. `parent` (may be null) is kept referenced for the device's life.
+// Fails like CreateDevice: DDERR_INVALIDPARAMS (no target, or a surface the
+// device cannot read), DDERR_INVALIDCAPS (not a 3D-device surface),
+// DDERR_INVALIDPIXELFORMAT (a target or z-buffer format it cannot draw).
+HRESULT CreateSoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, IDirectDrawSurface7* target,
+                             IDirect3DDevice7** device);
+
+// How many threads the device draws with (the caller's own included). A
+// new device uses every hardware thread; the image does not depend on it.
+// E_INVALIDARG for a device that is not ours or a count of 0.
+HRESULT SetSoftwareDeviceThreads(IDirect3DDevice7* device, unsigned threads);

@@ -1,0 +1,288 @@
+// pipeline.cpp: recording, the three parallel phases of a flush, tile
+// binning, and rectangle fills.
+#include "d3d/pipeline.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned VerticesPerChunk = 1024;
+constexpr unsigned TrianglesPerChunk = 1024;
+constexpr std::size_t FlushVertexLimit = 1u << 20;    // recorded vertices before an early flush
+constexpr std::size_t FlushTriangleLimit = 1u << 21;  // recorded triangles before an early flush
+constexpr int FillRowsPerTask = 32;
+
+}  // namespace
+
+SoftwarePipeline::SoftwarePipeline(unsigned threads) : pool_(threads) {}
+
+bool SoftwarePipeline::ShouldFlush() const {
+  return vertices_.size() >= FlushVertexLimit || triangles_.size() / 3 >= FlushTriangleLimit;
+}
+
+void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertexSerial, std::uint64_t rasterSerial,
+                                  const LightSlot* lights, std::size_t lightCount, bool depthBuffer, int textureSlot,
+                                  D3DPRIMITIVETYPE type, const D3DVERTEX* vertices, DWORD vertexCount,
+                                  const WORD* indices, DWORD indexCount) {
+  if (vertexBlocks_.empty() || vertexSerial != lastVertexSerial_) {
+    vertexBlocks_.emplace_back();
+    BuildVertexBlock(vertexBlocks_.back(), state, lights, lightCount);
+    lastVertexSerial_ = vertexSerial;
+  }
+  if (rasterBlocks_.empty() || rasterSerial != lastRasterSerial_ || textureSlot != lastTextureSlot_ ||
+      depthBuffer != lastDepthBuffer_) {
+    rasterBlocks_.emplace_back();
+    BuildRasterBlock(rasterBlocks_.back(), state, depthBuffer, textureSlot);
+    lastRasterSerial_ = rasterSerial;
+    lastTextureSlot_ = textureSlot;
+    lastDepthBuffer_ = depthBuffer;
+  }
+
+  DrawRecord draw;
+  draw.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+  draw.vertexCount = vertexCount;
+  draw.firstTriangle = static_cast<std::uint32_t>(triangles_.size() / 3);
+  draw.vertexBlock = static_cast<std::uint32_t>(vertexBlocks_.size() - 1);
+  draw.rasterBlock = static_cast<std::uint32_t>(rasterBlocks_.size() - 1);
+  vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+
+  const std::uint32_t base = draw.firstVertex;
+  const auto add = [&](DWORD a, DWORD b, DWORD c) {
+    triangles_.push_back(base + a);
+    triangles_.push_back(base + b);
+    triangles_.push_back(base + c);
+  };
+  if (type == D3DPT_TRIANGLELIST) {
+    for (DWORD i = 0; i + 2 < indexCount; i += 3) add(indices[i], indices[i + 1], indices[i + 2]);
+  } else if (type == D3DPT_TRIANGLESTRIP) {
+    for (DWORD i = 0; i + 2 < indexCount; ++i) {
+      if (i & 1)
+        add(indices[i], indices[i + 2], indices[i + 1]);  // every other triangle turned to keep the winding
+      else
+        add(indices[i], indices[i + 1], indices[i + 2]);
+    }
+  } else if (type == D3DPT_TRIANGLEFAN) {
+    for (DWORD i = 1; i + 1 < indexCount; ++i) add(indices[0], indices[i], indices[i + 1]);
+  }
+  draw.triangleCount = static_cast<std::uint32_t>(triangles_.size() / 3) - draw.firstTriangle;
+  draws_.push_back(draw);
+}
+
+void SoftwarePipeline::Discard() {
+  vertices_.clear();
+  triangles_.clear();
+  draws_.clear();
+  vertexBlocks_.clear();
+  rasterBlocks_.clear();
+}
+
+std::size_t SoftwarePipeline::DrawOfVertex(std::uint32_t vertex) const {
+  const auto it = std::upper_bound(draws_.begin(), draws_.end(), vertex,
+                                   [](std::uint32_t v, const DrawRecord& d) { return v < d.firstVertex; });
+  return static_cast<std::size_t>(it - draws_.begin()) - 1;
+}
+
+std::size_t SoftwarePipeline::DrawOfTriangle(std::uint32_t triangle) const {
+  const auto it = std::upper_bound(draws_.begin(), draws_.end(), triangle,
+                                   [](std::uint32_t t, const DrawRecord& d) { return t < d.firstTriangle; });
+  std::size_t index = static_cast<std::size_t>(it - draws_.begin()) - 1;
+  while (draws_[index].triangleCount == 0) ++index;  // draws without triangles share their first index
+  return index;
+}
+
+void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* const* textures) {
+  if (draws_.empty()) return;
+  targets_ = &targets;
+  textures_ = textures;
+  tilesAcross_ = (targets.width + TileSize - 1) / TileSize;
+  tilesDown_ = (targets.height + TileSize - 1) / TileSize;
+
+  const std::size_t vertexCount = vertices_.size();
+  if (processed_.size() < vertexCount) {
+    processed_.resize(vertexCount);
+    screen_.resize(vertexCount);
+    codes_.resize(vertexCount);
+  }
+  pool_.Run(static_cast<unsigned>((vertexCount + VerticesPerChunk - 1) / VerticesPerChunk), &VertexTask, this);
+
+  const std::size_t triangleCount = triangles_.size() / 3;
+  chunkCount_ = static_cast<unsigned>((triangleCount + TrianglesPerChunk - 1) / TrianglesPerChunk);
+  if (chunks_.size() < chunkCount_) chunks_.resize(chunkCount_);
+  if (chunkCount_ > 0) {
+    pool_.Run(chunkCount_, &TriangleTask, this);
+    pool_.Run(static_cast<unsigned>(tilesAcross_ * tilesDown_), &RasterTask, this);
+  }
+  targets_ = nullptr;
+  textures_ = nullptr;
+  Discard();
+}
+
+void SoftwarePipeline::VertexTask(void* self, unsigned index, unsigned) {
+  static_cast<SoftwarePipeline*>(self)->ProcessVertexChunk(index);
+}
+void SoftwarePipeline::TriangleTask(void* self, unsigned index, unsigned) {
+  static_cast<SoftwarePipeline*>(self)->ProcessTriangleChunk(index);
+}
+void SoftwarePipeline::RasterTask(void* self, unsigned index, unsigned) {
+  static_cast<SoftwarePipeline*>(self)->RasterizeTile(index);
+}
+
+void SoftwarePipeline::ProcessVertexChunk(unsigned chunk) {
+  const std::uint32_t first = chunk * VerticesPerChunk;
+  const std::uint32_t end = std::min<std::uint32_t>(first + VerticesPerChunk, static_cast<std::uint32_t>(vertices_.size()));
+  std::size_t d = DrawOfVertex(first);
+  for (std::uint32_t v = first; v < end; ++d) {
+    const DrawRecord& draw = draws_[d];
+    const std::uint32_t drawEnd = std::min(end, draw.firstVertex + draw.vertexCount);
+    if (drawEnd <= v) continue;
+    ProcessVertices(vertexBlocks_[draw.vertexBlock], &vertices_[v], drawEnd - v, &processed_[v]);
+    const RasterBlock& block = rasterBlocks_[draw.rasterBlock];
+    for (std::uint32_t i = v; i < drawEnd; ++i) {
+      const std::uint32_t clip = ClipCode(block.clipPlanes, processed_[i]);
+      codes_[i] = clip | FrustumCode(processed_[i]) << 8;
+      if (clip == 0) ProjectVertex(processed_[i], block.viewport, screen_[i]);  // clipped ones are projected later
+    }
+    v = drawEnd;
+  }
+}
+
+void SoftwarePipeline::Emit(TriangleChunk& chunk, const TriangleSetup& setup) {
+  const auto index = static_cast<std::uint32_t>(&setup - chunk.setups.data());
+  const int tx0 = setup.minX / TileSize, tx1 = setup.maxX / TileSize;
+  const int ty0 = setup.minY / TileSize, ty1 = setup.maxY / TileSize;
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      chunk.binTile.push_back(static_cast<std::uint32_t>(ty * tilesAcross_ + tx));
+      chunk.binSetup.push_back(index);
+    }
+}
+
+void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
+  TriangleChunk& chunk = chunks_[chunkIndex];
+  chunk.setups.clear();
+  chunk.binTile.clear();
+  chunk.binSetup.clear();
+
+  const std::uint32_t first = chunkIndex * TrianglesPerChunk;
+  const std::uint32_t end =
+      std::min<std::uint32_t>(first + TrianglesPerChunk, static_cast<std::uint32_t>(triangles_.size() / 3));
+  std::size_t d = DrawOfTriangle(first);
+  ProcessedVertex polygon[MaxClippedVertices];
+  ProcessedVertex scratch[MaxClippedVertices];
+  ScreenVertex projected[MaxClippedVertices];
+  // Each triangle is set up straight into the next free record, which is
+  // kept only when the triangle covers something.
+  const auto setUp = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& flat,
+                         const RasterBlock& block, std::uint32_t blockIndex, const TextureView* texture) {
+    chunk.setups.emplace_back();
+    if (SetupTriangle(a, b, c, flat, block, blockIndex, texture, chunk.setups.back()))
+      Emit(chunk, chunk.setups.back());
+    else
+      chunk.setups.pop_back();
+  };
+  for (std::uint32_t t = first; t < end;) {
+    const DrawRecord& draw = draws_[d];
+    const std::uint32_t drawEnd = std::min(end, draw.firstTriangle + draw.triangleCount);
+    const RasterBlock& block = rasterBlocks_[draw.rasterBlock];
+    const auto blockIndex = draw.rasterBlock;
+    const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
+    for (; t < drawEnd; ++t) {
+      const std::uint32_t* tri = &triangles_[std::size_t{t} * 3];
+      const std::uint32_t c0 = codes_[tri[0]], c1 = codes_[tri[1]], c2 = codes_[tri[2]];
+      if ((c0 & c1 & c2) >> 8) continue;  // wholly outside one side of the view volume
+      const std::uint32_t clip = (c0 | c1 | c2) & 0xFF;
+      if (clip == 0) {
+        const ScreenVertex& a = screen_[tri[0]];
+        const ScreenVertex& b = screen_[tri[1]];
+        const ScreenVertex& c = screen_[tri[2]];
+        if (Culled(block.cullMode, SignedArea(a, b, c))) continue;
+        setUp(a, b, c, a, block, blockIndex, texture);
+        continue;
+      }
+      polygon[0] = processed_[tri[0]];
+      polygon[1] = processed_[tri[1]];
+      polygon[2] = processed_[tri[2]];
+      ScreenVertex flatSource;  // flat shading takes the first vertex as given, even where it is clipped away
+      const ProcessedVertex& original = processed_[tri[0]];
+      flatSource.colour[0] = original.r, flatSource.colour[1] = original.g;
+      flatSource.colour[2] = original.b, flatSource.colour[3] = original.a;
+      flatSource.specular[0] = original.sr, flatSource.specular[1] = original.sg, flatSource.specular[2] = original.sb;
+      const int count = ClipPolygon(polygon, 3, clip, block.clipPlanes, scratch);
+      if (count < 3) continue;
+      for (int i = 0; i < count; ++i) ProjectVertex(polygon[i], block.viewport, projected[i]);
+      std::int64_t area = 0;  // the clipped polygon is convex: one winding for all its pieces
+      for (int i = 1; i + 1 < count; ++i) area += SignedArea(projected[0], projected[i], projected[i + 1]);
+      if (area == 0 || Culled(block.cullMode, area)) continue;
+      for (int i = 1; i + 1 < count; ++i)
+        setUp(projected[0], projected[i], projected[i + 1], flatSource, block, blockIndex, texture);
+    }
+    if (t >= drawEnd) ++d;
+  }
+
+  // Counting sort of the bin entries by tile; stable, so each tile's list
+  // keeps submission order.
+  const std::size_t tileCount = static_cast<std::size_t>(tilesAcross_) * tilesDown_;
+  chunk.tileStart.assign(tileCount + 1, 0);
+  for (std::uint32_t tile : chunk.binTile) ++chunk.tileStart[tile + 1];
+  for (std::size_t i = 0; i < tileCount; ++i) chunk.tileStart[i + 1] += chunk.tileStart[i];
+  chunk.order.resize(chunk.binTile.size());
+  // Scatter using the start offsets as running cursors, then shift them back.
+  for (std::size_t i = 0; i < chunk.binTile.size(); ++i) chunk.order[chunk.tileStart[chunk.binTile[i]]++] = chunk.binSetup[i];
+  for (std::size_t i = tileCount; i > 0; --i) chunk.tileStart[i] = chunk.tileStart[i - 1];
+  chunk.tileStart[0] = 0;
+}
+
+void SoftwarePipeline::RasterizeTile(unsigned tileIndex) {
+  const int tx = static_cast<int>(tileIndex) % tilesAcross_, ty = static_cast<int>(tileIndex) / tilesAcross_;
+  TileRect tile;
+  tile.x0 = tx * TileSize;
+  tile.y0 = ty * TileSize;
+  tile.x1 = std::min(tile.x0 + TileSize, targets_->width);
+  tile.y1 = std::min(tile.y0 + TileSize, targets_->height);
+  for (unsigned c = 0; c < chunkCount_; ++c) {
+    const TriangleChunk& chunk = chunks_[c];
+    for (std::uint32_t j = chunk.tileStart[tileIndex]; j < chunk.tileStart[tileIndex + 1]; ++j) {
+      const TriangleSetup& setup = chunk.setups[chunk.order[j]];
+      const RasterBlock& block = rasterBlocks_[setup.block];
+      const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
+      RasterizeTriangle(setup, block, texture, *targets_, tile);
+    }
+  }
+}
+
+namespace {
+
+struct FillJob {
+  BYTE* bits;
+  LONG pitch;
+  int bytesPerPixel;
+  const RECT* rects;
+  std::size_t rectCount;
+  DWORD value;
+  int top, bottom;  // rows spanned by all rectangles
+};
+
+void FillTask(void* context, unsigned index, unsigned) {
+  const FillJob& job = *static_cast<const FillJob*>(context);
+  const int y0 = job.top + static_cast<int>(index) * FillRowsPerTask;
+  const int y1 = std::min(y0 + FillRowsPerTask, job.bottom);
+  for (std::size_t i = 0; i < job.rectCount; ++i) {
+    const RECT& r = job.rects[i];
+    FillRect(job.bits, job.pitch, job.bytesPerPixel, r.left, std::max<int>(y0, r.top), r.right,
+             std::min<int>(y1, r.bottom), job.value);
+  }
+}
+
+}  // namespace
+
+void SoftwarePipeline::Fill(BYTE* bits, LONG pitch, int bytesPerPixel, const RECT* rects, std::size_t rectCount,
+                            DWORD value) {
+  if (rectCount == 0) return;
+  FillJob job{bits, pitch, bytesPerPixel, rects, rectCount, value, rects[0].top, rects[0].bottom};
+  for (std::size_t i = 1; i < rectCount; ++i) {
+    job.top = std::min<int>(job.top, rects[i].top);
+    job.bottom = std::max<int>(job.bottom, rects[i].bottom);
+  }
+  if (job.bottom <= job.top) return;
+  pool_.Run(static_cast<unsigned>((job.bottom - job.top + FillRowsPerTask - 1) / FillRowsPerTask), &FillTask, &job);
+}

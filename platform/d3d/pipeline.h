@@ -1,0 +1,114 @@
+// pipeline.h: the software device's pipeline core, free of COM: it records
+// draws with the state they were made with, and at a flush runs them
+// through the stages into memory it is handed (SurfaceMemory-style records):
+//
+//   1. vertex processing: transform and light every vertex once, in
+//      parallel over fixed chunks of the vertex cache;
+//   2. triangles: reject, clip, project, cull and set up, in parallel over
+//      fixed chunks of triangles; each chunk bins its triangles into screen
+//      tiles, keeping submission order;
+//   3. rasterization: tiles in parallel; each tile draws its triangles
+//      chunk by chunk, so every pixel sees the triangles in submission
+//      order and the image does not depend on the thread count.
+//
+// The recording arrays keep their capacity from flush to flush: once the
+// largest scene has been seen, nothing more is allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <d3d.h>
+
+#include "d3d/rasterizer.h"
+#include "d3d/render_state.h"
+#include "d3d/setup.h"
+#include "d3d/texture_sampler.h"
+#include "d3d/vertex_processing.h"
+#include "d3d/worker_pool.h"
+
+inline constexpr int TileSize = 64;  // pixels per side of a binning tile
+
+class SoftwarePipeline {
+ public:
+  explicit SoftwarePipeline(unsigned threads);
+
+  unsigned ThreadCount() const { return pool_.ThreadCount(); }
+  void SetThreadCount(unsigned threads) { pool_.Resize(threads); }
+
+  // Records one draw. The serials say whether the state changed since the
+  // previous draw: equal serials reuse the previous draw's blocks. Triangle
+  // strips and fans are turned into lists here. Indices must be below
+  // vertexCount (the device checks).
+  void RecordDraw(const DeviceState& state, std::uint64_t vertexSerial, std::uint64_t rasterSerial,
+                  const LightSlot* lights, std::size_t lightCount, bool depthBuffer, int textureSlot,
+                  D3DPRIMITIVETYPE type, const D3DVERTEX* vertices, DWORD vertexCount, const WORD* indices,
+                  DWORD indexCount);
+
+  bool HasPendingDraws() const { return !draws_.empty(); }
+  // True once the recorded work is large enough that it should be drawn
+  // before more is recorded (bounds the memory a long scene takes).
+  bool ShouldFlush() const;
+
+  // Draws everything recorded into `targets`, then forgets it. `textures`
+  // holds one view per texture slot the draws named; a null entry draws
+  // that slot untextured.
+  void Flush(const RenderTargets& targets, const TextureView* const* textures);
+  // Forgets the recorded draws without drawing them.
+  void Discard();
+
+  // Fills rectangles of a surface with one 16- or 32-bit value, now.
+  void Fill(BYTE* bits, LONG pitch, int bytesPerPixel, const RECT* rects, std::size_t rectCount, DWORD value);
+
+ private:
+  struct DrawRecord {
+    std::uint32_t firstVertex, vertexCount;
+    std::uint32_t firstTriangle, triangleCount;
+    std::uint32_t vertexBlock, rasterBlock;
+  };
+  struct TriangleChunk {
+    std::vector<TriangleSetup> setups;
+    std::vector<std::uint32_t> binTile;   // one entry per (setup, tile) pair, in submission order
+    std::vector<std::uint32_t> binSetup;
+    std::vector<std::uint32_t> order;      // setups grouped by tile
+    std::vector<std::uint32_t> tileStart;  // tileCount + 1 offsets into order
+  };
+
+  static void VertexTask(void* self, unsigned index, unsigned worker);
+  static void TriangleTask(void* self, unsigned index, unsigned worker);
+  static void RasterTask(void* self, unsigned index, unsigned worker);
+  void ProcessVertexChunk(unsigned chunk);
+  void ProcessTriangleChunk(unsigned chunk);
+  void RasterizeTile(unsigned tile);
+  void Emit(TriangleChunk& chunk, const TriangleSetup& setup);
+  std::size_t DrawOfVertex(std::uint32_t vertex) const;
+  std::size_t DrawOfTriangle(std::uint32_t triangle) const;
+
+  WorkerPool pool_;
+
+  // Recorded scene.
+  std::vector<D3DVERTEX> vertices_;
+  std::vector<std::uint32_t> triangles_;  // three cache indices per triangle
+  std::vector<DrawRecord> draws_;
+  std::vector<VertexBlock> vertexBlocks_;
+  std::vector<RasterBlock> rasterBlocks_;
+  std::uint64_t lastVertexSerial_ = 0, lastRasterSerial_ = 0;
+  int lastTextureSlot_ = -1;
+  bool lastDepthBuffer_ = false;
+
+  // Vertex cache filled by phase 1.
+  std::vector<ProcessedVertex> processed_;
+  std::vector<ScreenVertex> screen_;
+  std::vector<std::uint32_t> codes_;  // clip code | frustum code << 8
+
+  // Phase 2 and 3.
+  std::vector<TriangleChunk> chunks_;
+  unsigned chunkCount_ = 0;
+
+  // The flush in progress.
+  const RenderTargets* targets_ = nullptr;
+  const TextureView* const* textures_ = nullptr;
+  int tilesAcross_ = 0, tilesDown_ = 0;
+
+};

@@ -1,0 +1,237 @@
+// rasterizer.cpp: the span loops. One loop per combination of depth test,
+// texturing, specular and target width, chosen once per triangle, so that
+// the common case (Gouraud colour into a 32-bit target) runs without
+// per-pixel branches.
+//
+// Colours are interpolated linearly on the screen (Gouraud, as the
+// rasterizers of the time did); texture coordinates are perspective-correct,
+// divided exactly every 8 pixels and interpolated linearly in between.
+#include "d3d/rasterizer.h"
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+using raster_detail::ForEachSpan;
+
+constexpr int TextureSegment = 8;  // pixels between exact perspective divisions
+
+struct SpanStart {
+  std::uint32_t colour[4];
+  std::uint32_t specular[3];
+  std::uint64_t depth;
+  float texture[3];
+};
+
+inline std::uint32_t At(const PlaneU32& p, int dx, int dy) {
+  return p.at + p.dx * static_cast<std::uint32_t>(dx) + p.dy * static_cast<std::uint32_t>(dy);
+}
+
+// 8.24 with its rounding half to 8.8 (0..65280).
+inline std::uint32_t Channel16(std::uint32_t value) {
+  const std::uint32_t t = value >> 16;
+  return t > 128u ? t - 128u : 0u;
+}
+
+inline std::uint32_t ClampDepth(std::uint64_t z) {
+  const auto s = static_cast<std::int64_t>(z);
+  return s < 0 ? 0u : (s > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<std::uint32_t>(s));
+}
+
+// Modulate an 8-bit texel channel with an 8.8 colour: t c / 255.
+inline std::uint32_t Modulate(std::uint32_t texel8, std::uint32_t colour16) {
+  return (texel8 * colour16 * 257u + 32768u) >> 16;
+}
+
+inline std::uint32_t Combine(StageSource source, std::uint32_t texel8, std::uint32_t colour16) {
+  switch (source) {
+    case StageSource::Texture: return texel8 << 8;
+    case StageSource::Modulate: return Modulate(texel8, colour16);
+    default: return colour16;  // diffuse; white was folded into the planes by setup
+  }
+}
+
+// The common case: Gouraud colour straight into a 32-bit target, no depth
+// test, no texture, no specular. Four pixels at a time where SSE2 is there;
+// the per-lane offsets are worked out once per triangle, so a span costs
+// four broadcasts and adds before its first store.
+template <bool Alpha>
+void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
+  const int channels = Alpha ? 4 : 3;
+  const std::uint32_t d[4] = {t.colour[0].dx, t.colour[1].dx, t.colour[2].dx, t.colour[3].dx};
+#if defined(__SSE2__)
+  __m128i offset[4], step[4];
+  for (int c = 0; c < channels; ++c) {
+    offset[c] = _mm_set_epi32(static_cast<int>(3 * d[c]), static_cast<int>(2 * d[c]), static_cast<int>(d[c]), 0);
+    step[c] = _mm_set1_epi32(static_cast<int>(4 * d[c]));
+  }
+  const __m128i redMask = _mm_set1_epi32(0x00FF0000), greenMask = _mm_set1_epi32(0x0000FF00);
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+#endif
+  ForEachSpan(t, tile, [&](int y, int first, int last) {
+    const int dx = first - t.anchorX, dy = y - t.anchorY;
+    std::uint32_t* out =
+        reinterpret_cast<std::uint32_t*>(targets.colour + static_cast<std::ptrdiff_t>(y) * targets.colourPitch) + first;
+    const int count = last - first + 1;
+    std::uint32_t c[4];
+    for (int k = 0; k < channels; ++k) c[k] = At(t.colour[k], dx, dy);
+    int i = 0;
+#if defined(__SSE2__)
+    if (count >= 4) {
+      __m128i v[4];
+      for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(c[k])), offset[k]);
+      for (; i + 4 <= count; i += 4) {
+        __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v[0], 8), redMask),
+                                                  _mm_and_si128(_mm_srli_epi32(v[1], 16), greenMask)),
+                                     _mm_srli_epi32(v[2], 24));
+        if constexpr (Alpha) pixel = _mm_or_si128(pixel, _mm_and_si128(v[3], alphaMask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixel);
+        for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(v[k], step[k]);
+      }
+      for (int k = 0; k < channels; ++k) c[k] += static_cast<std::uint32_t>(i) * d[k];
+    }
+#endif
+    for (; i < count; ++i) {
+      std::uint32_t pixel = ((c[0] >> 8) & 0x00FF0000u) | ((c[1] >> 16) & 0x0000FF00u) | (c[2] >> 24);
+      if constexpr (Alpha) pixel |= c[3] & 0xFF000000u;
+      out[i] = pixel;
+      for (int k = 0; k < channels; ++k) c[k] += d[k];
+    }
+  });
+}
+
+template <bool Depth, bool Textured, bool Specular, bool Wide>
+void DrawTriangle(const TriangleSetup& t, const RasterBlock& block, const TextureView* texture,
+                  const RenderTargets& targets, const TileRect& tile) {
+  const TargetFormat& format = targets.colourFormat;
+  const DepthFormat& depthFormat = targets.depthFormat;
+  const bool dither = block.dither;
+  const DWORD depthFunction = block.depthFunction;
+  const bool depthWrite = block.depthWrite;
+  const std::uint32_t depthMask = depthFormat.mask;
+  const bool depth16 = depthFormat.bytesPerPixel == 2;
+
+  ForEachSpan(t, tile, [&](int y, int first, int last) {
+    const int dx = first - t.anchorX, dy = y - t.anchorY;
+    std::uint32_t c[4];
+    for (int k = 0; k < 4; ++k) c[k] = At(t.colour[k], dx, dy);
+    std::uint32_t s[3] = {0, 0, 0};
+    if constexpr (Specular)
+      for (int k = 0; k < 3; ++k) s[k] = At(t.specular[k], dx, dy);
+    std::uint64_t z = 0;
+    if constexpr (Depth)
+      z = t.depth.at + t.depth.dx * static_cast<std::uint64_t>(static_cast<std::int64_t>(dx)) +
+          t.depth.dy * static_cast<std::uint64_t>(static_cast<std::int64_t>(dy));
+    float uq = 0, vq = 0, q = 0, u = 0, v = 0, du = 0, dv = 0;
+    int segmentLeft = 0;
+    if constexpr (Textured) {
+      const float fdx = static_cast<float>(dx), fdy = static_cast<float>(dy);
+      uq = t.texture[0].at + t.texture[0].dx * fdx + t.texture[0].dy * fdy;
+      vq = t.texture[1].at + t.texture[1].dx * fdx + t.texture[1].dy * fdy;
+      q = t.texture[2].at + t.texture[2].dx * fdx + t.texture[2].dy * fdy;
+    }
+
+    BYTE* row = targets.colour + static_cast<std::ptrdiff_t>(y) * targets.colourPitch;
+    BYTE* depthRow = Depth ? targets.depth + static_cast<std::ptrdiff_t>(y) * targets.depthPitch : nullptr;
+    for (int x = first; x <= last; ++x) {
+      bool visible = true;
+      if constexpr (Depth) {
+        const std::uint32_t field = DepthField(ClampDepth(z), depthFormat);
+        if (depth16) {
+          auto* p = reinterpret_cast<std::uint16_t*>(depthRow) + x;
+          visible = DepthPasses(depthFunction, field, *p & depthMask);
+          if (visible && depthWrite) *p = static_cast<std::uint16_t>((*p & ~depthMask) | field);
+        } else {
+          auto* p = reinterpret_cast<std::uint32_t*>(depthRow) + x;
+          visible = DepthPasses(depthFunction, field, *p & depthMask);
+          if (visible && depthWrite) *p = (*p & ~depthMask) | field;
+        }
+        z += t.depth.dx;
+      }
+      if constexpr (Textured) {
+        if (segmentLeft == 0) {  // exact coordinates at both ends of the next segment
+          segmentLeft = last - x + 1 < TextureSegment ? last - x + 1 : TextureSegment;
+          const float n = static_cast<float>(segmentLeft);
+          u = uq / q, v = vq / q;
+          uq += t.texture[0].dx * n, vq += t.texture[1].dx * n, q += t.texture[2].dx * n;
+          du = (uq / q - u) / n, dv = (vq / q - v) / n;
+        }
+      }
+      if (visible) {
+        std::uint32_t r, g, b, a;
+        if constexpr (!Textured && !Specular && Wide) {
+          r = c[0] >> 24, g = c[1] >> 24, b = c[2] >> 24, a = c[3] >> 24;
+          reinterpret_cast<std::uint32_t*>(row)[x] = Pack32(format, r, g, b, a);
+        } else {
+          r = Channel16(c[0]), g = Channel16(c[1]), b = Channel16(c[2]), a = Channel16(c[3]);
+          if constexpr (Textured) {
+            const std::uint32_t texel = SampleTexture(*texture, block.sampler, t.linear, u, v);
+            r = Combine(block.colourSource, (texel >> 16) & 0xFF, r);
+            g = Combine(block.colourSource, (texel >> 8) & 0xFF, g);
+            b = Combine(block.colourSource, texel & 0xFF, b);
+            a = Combine(block.alphaSource, texel >> 24, a);
+          }
+          if constexpr (Specular) {
+            const auto add = [](std::uint32_t base, std::uint32_t extra) {
+              const std::uint32_t sum = base + Channel16(extra);
+              return sum > 65280u ? 65280u : sum;
+            };
+            r = add(r, s[0]), g = add(g, s[1]), b = add(b, s[2]);
+          }
+          if constexpr (Wide)
+            reinterpret_cast<std::uint32_t*>(row)[x] = Pack32(format, To8(r), To8(g), To8(b), To8(a));
+          else
+            reinterpret_cast<std::uint16_t*>(row)[x] = Pack16(format, r, g, b, a, DitherTerm(dither, x, y));
+        }
+      }
+      for (int k = 0; k < 4; ++k) c[k] += t.colour[k].dx;
+      if constexpr (Specular)
+        for (int k = 0; k < 3; ++k) s[k] += t.specular[k].dx;
+      if constexpr (Textured) {
+        u += du, v += dv;
+        --segmentLeft;
+      }
+    }
+  });
+}
+
+using DrawFunction = void (*)(const TriangleSetup&, const RasterBlock&, const TextureView*, const RenderTargets&,
+                              const TileRect&);
+
+template <bool Depth, bool Textured, bool Specular>
+constexpr DrawFunction Pick(bool wide) {
+  return wide ? &DrawTriangle<Depth, Textured, Specular, true> : &DrawTriangle<Depth, Textured, Specular, false>;
+}
+
+constexpr DrawFunction drawFunctions[2][2][2][2] = {  // [depth][textured][specular][32-bit]
+    {{{Pick<false, false, false>(false), Pick<false, false, false>(true)},
+      {Pick<false, false, true>(false), Pick<false, false, true>(true)}},
+     {{Pick<false, true, false>(false), Pick<false, true, false>(true)},
+      {Pick<false, true, true>(false), Pick<false, true, true>(true)}}},
+    {{{Pick<true, false, false>(false), Pick<true, false, false>(true)},
+      {Pick<true, false, true>(false), Pick<true, false, true>(true)}},
+     {{Pick<true, true, false>(false), Pick<true, true, false>(true)},
+      {Pick<true, true, true>(false), Pick<true, true, true>(true)}}},
+};
+
+}  // namespace
+
+void RasterizeTriangle(const TriangleSetup& triangle, const RasterBlock& block, const TextureView* texture,
+                       const RenderTargets& targets, const TileRect& tile) {
+  const bool depth = block.depthTest && targets.depth;
+  const bool textured = block.textured && texture;
+  const bool specular = block.specular;
+  const bool wide = targets.colourFormat.bytesPerPixel == 4;
+  if (!depth && !textured && !specular && wide) {
+    if (targets.colourFormat.alphaMask)
+      DrawGouraud32<true>(triangle, targets, tile);
+    else
+      DrawGouraud32<false>(triangle, targets, tile);
+    return;
+  }
+  drawFunctions[depth][textured][specular][wide](triangle, block, texture, targets, tile);
+}

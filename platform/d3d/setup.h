@@ -1,0 +1,110 @@
+// setup.h: triangle setup: the viewport mapping from clip space to screen
+// pixels, culling by winding on the screen, and the integer edge equations
+// and attribute planes the rasterizer steps through.
+//
+// Screen coordinates: x right, y down, pixel (x, y) covering [x, x + 1) x
+// [y, y + 1) with its centre at (x + 0.5, y + 0.5). Vertices are snapped to
+// 1/16 pixel.
+#pragma once
+
+#include <cstdint>
+
+#include <d3d.h>
+
+#include "d3d/clipper.h"
+#include "d3d/output_merge.h"
+#include "d3d/render_state.h"
+#include "d3d/texture_sampler.h"
+#include "d3d/vertex_processing.h"
+
+inline constexpr int SubpixelBits = 4;
+inline constexpr int SubpixelScale = 1 << SubpixelBits;
+
+// Where a stage-0 colour or alpha comes from once the stage is resolved.
+enum class StageSource : std::uint8_t {
+  Diffuse,   // the interpolated colour
+  Texture,   // the texel alone
+  Modulate,  // texel x colour
+  White,     // a texture argument with no texture bound
+};
+
+// The per-draw pixel state: everything setup and the rasterizer need.
+struct RasterBlock {
+  D3DVIEWPORT7 viewport;
+  ClipPlanes clipPlanes;
+  DWORD cullMode;  // D3DCULL_*
+  bool flat;       // D3DSHADE_FLAT: the first vertex's colours for the whole triangle
+  bool depthTest;  // a z-buffer is there and D3DRENDERSTATE_ZENABLE is set
+  bool depthWrite;
+  DWORD depthFunction;
+  bool dither;    // only takes effect on 16-bit targets
+  bool specular;  // add the specular colour after the texture stage
+  bool textured;  // a texture is bound and the stage reads it
+  int textureSlot;
+  SamplerState sampler;
+  StageSource colourSource;
+  StageSource alphaSource;
+};
+
+// Fills the block from the state; `textureSlot` is -1 without a texture.
+void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot);
+
+// A vertex projected to the screen.
+struct ScreenVertex {
+  std::int32_t x, y;  // 1/16 pixel
+  float z;            // viewport depth, dvMinZ..dvMaxZ
+  float inverseW;
+  float colour[4];
+  float specular[3];
+  float u, v;
+};
+
+void ProjectVertex(const ProcessedVertex& in, const D3DVIEWPORT7& viewport, ScreenVertex& out);
+
+// Twice the signed area in 1/256 pixel^2; positive for clockwise triangles
+// on the screen (y down), the ones D3DCULL_CCW keeps.
+inline std::int64_t SignedArea(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+  return static_cast<std::int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<std::int64_t>(c.x - a.x) * (b.y - a.y);
+}
+
+// True when the cull mode removes a triangle of this winding.
+inline bool Culled(DWORD cullMode, std::int64_t area) {
+  if (cullMode == D3DCULL_CCW) return area < 0;
+  if (cullMode == D3DCULL_CW) return area > 0;
+  return false;
+}
+
+// An attribute plane in 8.24 fixed point (or 32.32 for depth), anchored at
+// the centre of pixel (anchorX, anchorY): the value at pixel (x, y) is
+// at + dx (x - anchorX) + dy (y - anchorY), in wrapping unsigned arithmetic.
+// Inside the triangle the true value is in range, so the wrap is exact.
+struct PlaneU32 {
+  std::uint32_t at, dx, dy;
+};
+struct PlaneU64 {
+  std::uint64_t at, dx, dy;
+};
+struct PlaneF {
+  float at, dx, dy;
+};
+
+struct TriangleSetup {
+  std::int32_t minX, minY, maxX, maxY;  // inclusive pixel bounds inside the viewport
+  std::int32_t edgeA[3], edgeB[3];      // E(X, Y) = A X + B Y + C, X and Y in 1/16 pixel
+  std::int64_t edgeC[3];                // fill-rule bias included: the pixel is covered when all E >= 0
+  double inverseStep[3];                // 1 / |16 A|, for the rasterizer's divisions
+  std::int32_t anchorX, anchorY;
+  PlaneU32 colour[4];    // r, g, b, a: channel x 255 x 2^24 + 2^23 (the half rounds)
+  PlaneU32 specular[3];  // the same for the specular colour
+  PlaneU64 depth;        // z x 2^32
+  PlaneF texture[3];     // u / w, v / w, 1 / w
+  bool linear;           // bilinear for this triangle (magnifying or minifying filter)
+  std::uint32_t block;   // index of the draw's RasterBlock
+};
+
+// Sets up one screen triangle. `flatSource` gives the colours when the
+// block shades flat. False when it covers no pixel centre's bounding box
+// within the viewport (degenerate or off screen).
+bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
+                   const ScreenVertex& flatSource, const RasterBlock& block, std::uint32_t blockIndex,
+                   const TextureView* texture, TriangleSetup& out);

@@ -1,0 +1,17 @@
+// surface_access.h: how the software device reaches the memory of DirectDraw
+// surfaces. The device asks through this record rather than calling the
+// DirectDraw seam directly, so that tests can hand it memory of their own.
+#pragma once
+
+#include <ddraw.h>
+
+#include "ddraw/surface_memory.h"
+
+struct SurfaceAccess {
+  bool (*memory)(IDirectDrawSurface7* surface, SurfaceMemory& memory);  // false: not a surface we can read
+  IDirectDrawSurface7* (*attachedZBuffer)(IDirectDrawSurface7* surface);  // no reference added
+  const PALETTEENTRY* (*palette)(IDirectDrawSurface7* surface);           // 256 entries, or null
+};
+
+// The real thing: DirectDraw's own surfaces (GetSurfaceMemory and friends).
+const SurfaceAccess& DirectDrawSurfaceAccess();

@@ -1,0 +1,153 @@
+// coverage_test.cpp: the fill convention, counted pixel by pixel. Meshes
+// whose inner edges run through pixel centres are set up and scanned with
+// the rasterizer's own coverage walk; every pixel centre inside the mesh's
+// outline must be covered exactly once, every other one never.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "d3d/rasterizer.h"
+#include "d3d/render_state.h"
+#include "d3d/setup.h"
+
+namespace {
+
+constexpr int Size = 64;
+
+RasterBlock WholeScreen() {
+  DeviceState state;
+  SetDefaultDeviceState(state, false, Size, Size);
+  RasterBlock block;
+  BuildRasterBlock(block, state, false, -1);
+  return block;
+}
+
+ScreenVertex At(double x, double y) {  // pixel coordinates, snapped to 1/16 as setup's input is
+  ScreenVertex v = {};
+  v.x = static_cast<std::int32_t>(std::lround(x * 16));
+  v.y = static_cast<std::int32_t>(std::lround(y * 16));
+  return v;
+}
+
+struct Triangle {
+  ScreenVertex a, b, c;
+};
+
+// How often each pixel is covered, over tiles of a few sizes so that
+// the walk's start rows and columns vary too.
+std::vector<int> Coverage(const std::vector<Triangle>& triangles, int tileSize) {
+  const RasterBlock block = WholeScreen();
+  std::vector<int> count(Size * Size, 0);
+  for (const Triangle& t : triangles) {
+    TriangleSetup setup;
+    if (!SetupTriangle(t.a, t.b, t.c, t.a, block, 0, nullptr, setup)) continue;
+    for (int ty = 0; ty < Size; ty += tileSize)
+      for (int tx = 0; tx < Size; tx += tileSize)
+        ForEachCoveredPixel(setup, TileRect{tx, ty, tx + tileSize, ty + tileSize},
+                            [&](int x, int y) { ++count[y * Size + x]; });
+  }
+  return count;
+}
+
+void ExpectExactlyOnceInside(const char* what, const std::vector<Triangle>& triangles,
+                             const std::function<bool(double, double)>& inside) {
+  for (int tileSize : {64, 16, 5}) {
+    const std::vector<int> count = Coverage(triangles, tileSize);
+    int wrong = 0;
+    for (int y = 0; y < Size; ++y)
+      for (int x = 0; x < Size; ++x) {
+        const int expected = inside(x + 0.5, y + 0.5) ? 1 : 0;
+        if (count[y * Size + x] != expected && ++wrong <= 5)
+          ADD_FAILURE() << what << " (tiles of " << tileSize << "): pixel " << x << "," << y << " covered "
+                        << count[y * Size + x] << " times, expected " << expected;
+      }
+    EXPECT_EQ(wrong, 0) << what;
+  }
+}
+
+// Outline [4, 60) x [4, 60): its border lies between pixel centres.
+bool InSquare(double x, double y) { return x > 4 && x < 60 && y > 4 && y < 60; }
+
+TEST(FillConvention, GridOfQuadsSharingEdgesThroughPixelCentres) {
+  // Inner grid lines at x.5: vertical and horizontal shared edges lie on
+  // pixel centres, and so do the diagonals.
+  std::vector<Triangle> triangles;
+  const double lines[] = {4, 11.5, 20.5, 32.5, 47.5, 60};
+  for (int j = 0; j + 1 < 6; ++j)
+    for (int i = 0; i + 1 < 6; ++i) {
+      const ScreenVertex tl = At(lines[i], lines[j]), tr = At(lines[i + 1], lines[j]);
+      const ScreenVertex bl = At(lines[i], lines[j + 1]), br = At(lines[i + 1], lines[j + 1]);
+      if ((i + j) & 1) {
+        triangles.push_back({tl, tr, br});
+        triangles.push_back({tl, br, bl});
+      } else {
+        triangles.push_back({tl, tr, bl});
+        triangles.push_back({bl, tr, br});  // the other diagonal, and the other winding order
+      }
+    }
+  ExpectExactlyOnceInside("grid", triangles, InSquare);
+}
+
+TEST(FillConvention, FanAroundAPixelCentre) {
+  // Spokes from a pixel centre to rim points on the outline, some of them
+  // horizontal, vertical or diagonal through further pixel centres.
+  const ScreenVertex centre = At(32.5, 32.5);
+  const double rim[][2] = {{4, 4},   {18.5, 4}, {32.5, 4}, {60, 4},    {60, 18.5}, {60, 32.5}, {60, 47},
+                           {60, 60}, {32.5, 60}, {4, 60},  {4, 32.5},  {4, 20.25}};
+  std::vector<Triangle> triangles;
+  const int n = static_cast<int>(std::size(rim));
+  for (int k = 0; k < n; ++k) {
+    const ScreenVertex a = At(rim[k][0], rim[k][1]), b = At(rim[(k + 1) % n][0], rim[(k + 1) % n][1]);
+    triangles.push_back(k % 2 ? Triangle{centre, a, b} : Triangle{b, a, centre});  // both windings
+  }
+  ExpectExactlyOnceInside("fan", triangles, InSquare);
+}
+
+TEST(FillConvention, JitteredMeshWithSubpixelVertices) {
+  // Inner vertices off the pixel grid in 1/16 steps: shared edges at every slope.
+  const int n = 7;
+  std::vector<ScreenVertex> points;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i) {
+      double x = 4 + 56.0 * i / n, y = 4 + 56.0 * j / n;
+      if (i > 0 && i < n && j > 0 && j < n) {
+        x += ((i * 7 + j * 3) % 11 - 5) / 4.0 + ((i + 2 * j) % 3) / 16.0;
+        y += ((i * 5 + j * 9) % 13 - 6) / 4.0;
+      }
+      points.push_back(At(x, y));
+    }
+  std::vector<Triangle> triangles;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      const ScreenVertex& tl = points[j * (n + 1) + i];
+      const ScreenVertex& tr = points[j * (n + 1) + i + 1];
+      const ScreenVertex& bl = points[(j + 1) * (n + 1) + i];
+      const ScreenVertex& br = points[(j + 1) * (n + 1) + i + 1];
+      triangles.push_back({tl, tr, br});
+      triangles.push_back({tl, br, bl});
+    }
+  ExpectExactlyOnceInside("jittered mesh", triangles, InSquare);
+}
+
+TEST(FillConvention, PixelCentresOnTheOutlineFollowTopLeft) {
+  // A lone square whose border runs through pixel centres: its left and
+  // top rows of centres are drawn, its right and bottom ones are not.
+  const ScreenVertex tl = At(10.5, 10.5), tr = At(20.5, 10.5), bl = At(10.5, 20.5), br = At(20.5, 20.5);
+  ExpectExactlyOnceInside("square on centres", {{tl, tr, bl}, {tr, br, bl}},
+                          [](double x, double y) { return x >= 10.5 && x < 20.5 && y >= 10.5 && y < 20.5; });
+}
+
+TEST(FillConvention, DegenerateAndOffScreenTrianglesDrawNothing) {
+  const RasterBlock block = WholeScreen();
+  TriangleSetup setup;
+  const ScreenVertex a = At(5, 5), b = At(30, 30), c = At(55, 55);
+  EXPECT_FALSE(SetupTriangle(a, b, c, a, block, 0, nullptr, setup));  // no area
+  EXPECT_FALSE(SetupTriangle(At(-30, 5), At(-2, 5), At(-30, 40), a, block, 0, nullptr, setup));  // left of the screen
+  // A sliver between two rows of pixel centres covers none of them.
+  const std::vector<int> count = Coverage({{At(10.6, 10.5625), At(40.6, 10.5625), At(40.6, 10.9)}}, 64);
+  for (int value : count) ASSERT_EQ(value, 0);
+}
+
+}  // namespace
