@@ -26,7 +26,7 @@
 #include "d3d/setup.h"
 #include "d3d/texture_sampler.h"
 #include "d3d/vertex_processing.h"
-#include "d3d/worker_pool.h"
+#include "common/worker_pool.h"
 
 inline constexpr int TileSize = 64;  // pixels per side of a binning tile
 

@@ -1,7 +1,7 @@
 // worker_pool.cpp: one mutex and two condition variables. A Run publishes
 // the job and bumps the generation; every helper wakes, takes indices from
 // the shared counter until none are left, and reports back.
-#include "d3d/worker_pool.h"
+#include "common/worker_pool.h"
 
 WorkerPool::WorkerPool(unsigned threads) { Start(threads); }
 

@@ -1,4 +1,4 @@
-// worker_pool.h: a fixed set of threads that run the pipeline's parallel
+// worker_pool.h: a fixed set of threads that run the platform's parallel
 // phases. The calling thread takes part, so a pool of one thread runs
 // everything inline. Work is handed out by index; which thread runs an
 // index never changes a result, because each index writes only its own
