@@ -1,8 +1,11 @@
 // blit.cpp: Blt (whole or partial copies with nearest-neighbour stretching and
 // format conversion, DDBLT_COLORFILL, clipping through a clipper bound to a
 // window) and Flip, and the step that shows a primary surface's pixels through
-// the host. Both are on the frame path: they allocate nothing, and copies
-// between identical formats are a memcpy per row (pixel_formats.cpp).
+// the host. Both are on the frame path: they allocate nothing, copies between
+// identical formats are a memcpy per row (pixel_formats.cpp), and large copies
+// run in bands on the DirectDraw object's worker pool. A Blt onto the primary
+// shows only the rectangle it wrote; a Flip swaps memory, so the host's copy of
+// the whole frame is the only copy it makes.
 //
 // Not offered: colour keys, raster operations, blit effects (DDBLTFX other
 // than the fill colour): their flags are refused with DDERR_INVALIDPARAMS.
@@ -24,7 +27,8 @@ HRESULT Surface::PresentRegion(const RECT& region) {
   if (!IsPrimary()) return DD_OK;
   if (LostNow()) return DDERR_SURFACELOST;
   const HostFrame frame{memory_,       pitch_,        shape_.width,
-                        shape_.height, shape_.format, palette_ ? palette_->Argb() : nullptr};
+                        shape_.height, shape_.format, palette_ ? palette_->Argb() : nullptr,
+                        owner_->Pool()};
   return owner_->Host()->Present(frame, region) ? DD_OK : DDERR_UNSUPPORTED;  // the host cannot show this format
 }
 
@@ -63,7 +67,7 @@ HRESULT Surface::Blt(LPRECT destination, LPDIRECTDRAWSURFACE7 source, LPRECT sou
 
   const PixelView view = View();
   if (fill) {
-    FillPixels(view, clip, effects->dwFillColor);
+    FillPixels(view, clip, effects->dwFillColor, owner_->Pool());
   } else {
     const RECT sourceWhole{0, 0, LONG(from->shape_.width), LONG(from->shape_.height)};
     const RECT sourceArea = sourceRect ? *sourceRect : sourceWhole;
@@ -73,7 +77,7 @@ HRESULT Surface::Blt(LPRECT destination, LPDIRECTDRAWSURFACE7 source, LPRECT sou
     const PixelView sourceView = from->View();
     if (!CanConvert(sourceView.layout, view.layout))
       return DDERR_UNSUPPORTED;  // e.g. RGB into palettised, z into colour
-    if (!CopyPixels(sourceView, sourceArea, view, target, clip))
+    if (!CopyPixels(sourceView, sourceArea, view, target, clip, owner_->Pool()))
       return DDERR_UNSUPPORTED;  // a palettised source without its palette
   }
   return PresentRegion(clip);

@@ -5,6 +5,7 @@
 // Display modes are never changed on the real display: a mode set here is the
 // size and depth of the primary surface, and the host shows it scaled.
 #include <new>
+#include <thread>
 
 #include "d3d/direct3d_object.h"
 #include "ddraw/directdraw_objects.h"
@@ -32,7 +33,8 @@ HRESULT WINAPI DirectDrawCreateEx(GUID* driver, LPVOID* directDraw, REFIID iid, 
   if (outer) return CLASS_E_NOAGGREGATION;
   if (driver || !IsEqualGUID(iid, IID_IDirectDraw7)) return DDERR_INVALIDPARAMS;  // only the primary display driver
   if (!theHost.display) return DDERR_GENERIC;  // no host backend installed: there is no display to use
-  auto* object = new (std::nothrow) DirectDrawObject(theHost.display);
+  const unsigned cores = std::thread::hardware_concurrency();
+  auto* object = new (std::nothrow) DirectDrawObject(theHost.display, cores ? cores : 1);
   if (!object) return DDERR_OUTOFMEMORY;
   *directDraw = static_cast<IDirectDraw7*>(object);
   return DD_OK;

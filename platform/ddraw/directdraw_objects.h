@@ -20,6 +20,10 @@
 //  - The DirectDraw object keeps a list of its surfaces for RestoreAllSurfaces
 //    and for the dead back buffers above.
 //
+// Each DirectDraw object owns a worker pool, one thread per core, started when
+// the object is made: Blt splits large copies, conversions and fills over it,
+// and hands it to the host with every frame for the copy onto the screen.
+//
 // Surface loss: every surface is lost when the host takes the display away or
 // the display mode changes (the host has one kind of memory and treats it all
 // as display memory). A surface remembers the host's loss count and the mode
@@ -32,6 +36,7 @@
 
 #include <cstdint>
 
+#include "common/worker_pool.h"
 #include "ddraw/pixel_formats.h"
 #include "host/host_display.h"
 
@@ -58,7 +63,7 @@ struct SurfaceEpoch {
 
 class DirectDrawObject final : public IDirectDraw7 {
  public:
-  explicit DirectDrawObject(HostDisplay* host) : host_(host) {}
+  DirectDrawObject(HostDisplay* host, unsigned copyThreads) : host_(host), pool_(copyThreads) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
@@ -78,6 +83,7 @@ class DirectDrawObject final : public IDirectDraw7 {
   HRESULT STDMETHODCALLTYPE RestoreAllSurfaces() override;
 
   HostDisplay* Host() const { return host_; }
+  WorkerPool* Pool() { return &pool_; }  // for the copies of Blt, Flip and the host's present
   bool Exclusive() const { return theDirectDraw.exclusiveOwner == this; }
   HostMode CurrentMode() const { return theDirectDraw.modeSet ? theDirectDraw.currentMode : host_->DesktopMode(); }
   SurfaceEpoch CurrentEpoch() const { return {host_->DisplayState().lossCount, theDirectDraw.modeChanges}; }
@@ -96,6 +102,7 @@ class DirectDrawObject final : public IDirectDraw7 {
   HWND window_ = nullptr;        // the window named by SetCooperativeLevel
   DWORD level_ = 0;              // the last cooperative level set, 0 before any
   Surface* surfaces_ = nullptr;  // every surface made by this object, linked through Surface::next_
+  WorkerPool pool_;              // threads for large copies; the calling thread is one of them
 };
 
 // What CreateSurface decided a description asks for.

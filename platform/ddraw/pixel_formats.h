@@ -21,6 +21,8 @@
 
 #include <cstddef>
 
+class WorkerPool;
+
 enum class PixelKind : BYTE {
   Unsupported,  // nothing can be copied to or from it
   Rgb,          // direct colour, each channel at most 8 bits wide
@@ -90,11 +92,23 @@ bool CanConvert(const PixelLayout& source, const PixelLayout& destination);
 // written nothing, when the formats cannot be converted (CanConvert) or when
 // a palettised source has no palette and the destination is not palettised.
 // Same format and size: a memcpy per row. Allocates nothing.
+//
+// With a `pool`, a copy that writes at least kBandedCopyBytes is split into
+// bands of rows run on the pool's threads; each row is computed the same way
+// whichever thread runs it, so the result does not depend on the pool's size.
+// Smaller copies, and copies without a pool, run on the calling thread.
 bool CopyPixels(const PixelView& source, const RECT& sourceRect, const PixelView& destination,
-                const RECT& destinationRect, const RECT& clipRect);
+                const RECT& destinationRect, const RECT& clipRect, WorkerPool* pool = nullptr);
 
-// Writes the raw value `value` (its low bytesPerPixel bytes) into `rect`.
-void FillPixels(const PixelView& destination, const RECT& rect, DWORD value);
+// Writes the raw value `value` (its low bytesPerPixel bytes) into `rect`;
+// banded over `pool` as CopyPixels is.
+void FillPixels(const PixelView& destination, const RECT& rect, DWORD value, WorkerPool* pool = nullptr);
+
+// Destination bytes from which a copy or fill is worth handing to the pool:
+// below it, waking the helpers costs more than they save (measured with
+// quorvellan-blit-bench: a 1 MB copy is 40 us alone, 80 us with the wake-ups;
+// at 4 MB the pool is ahead).
+inline constexpr std::size_t kBandedCopyBytes = std::size_t(2) * 1024 * 1024;
 
 // One pixel as 0xAARRGGBB, and back; for tests and GDI. Palette8 needs a palette.
 DWORD ReadPixelRaw(const PixelView& view, DWORD x, DWORD y);

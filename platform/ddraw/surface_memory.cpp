@@ -1,6 +1,7 @@
 // surface_memory.cpp: the seam functions of surface_memory.h and
 // surface_test_hooks.h. They are called per draw by the software device, so
-// they only read fields: no allocation, no locking.
+// they only read fields: no allocation, no locking (SetDirectDrawCopyThreads,
+// for tests and benchmarks, restarts the pool's threads).
 #include "ddraw/surface_memory.h"
 
 #include "ddraw/directdraw_objects.h"
@@ -33,5 +34,12 @@ HRESULT SetSurfaceBusy(IDirectDrawSurface7* surface, DWORD refusals) {
   Surface* s = Surface::FromInterface(surface);
   if (!s || s->Dead()) return DDERR_INVALIDPARAMS;
   s->SetBusyRefusals(refusals);
+  return DD_OK;
+}
+
+HRESULT SetDirectDrawCopyThreads(IDirectDraw7* directDraw, unsigned threads) {
+  auto* object = dynamic_cast<DirectDrawObject*>(directDraw);
+  if (!object || threads == 0) return DDERR_INVALIDPARAMS;
+  object->Pool()->Resize(threads);
   return DD_OK;
 }

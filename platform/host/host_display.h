@@ -32,6 +32,8 @@
 
 #include <cstdint>
 
+class WorkerPool;
+
 struct HostMode {
   DWORD width;
   DWORD height;
@@ -47,6 +49,7 @@ struct HostFrame {
   DWORD height;
   DDPIXELFORMAT format;   // 16/32-bit RGB or 8-bit palettised
   const DWORD* palette;   // 8-bit frames: 256 colours as 0xAARRGGBB, or null
+  WorkerPool* pool;       // threads the host may split its copy over (CopyPixels), or null
 };
 
 struct HostDisplayState {

@@ -2,6 +2,8 @@
 // lands 1:1 on the screen memory; any other size (a display mode that is not
 // the desktop's) is scaled onto the whole screen with its aspect kept and
 // black bars, as a real host would show it without changing the real mode.
+// Copies run on the worker pool the frame brings along; the bars are drawn
+// only when the picture's place on the screen changes.
 #include "host/offscreen/offscreen_display.h"
 
 #include <algorithm>
@@ -26,6 +28,10 @@ RECT FitKeepingAspect(DWORD frameWidth, DWORD frameHeight, DWORD screenWidth, DW
   }
   LONG left = LONG((screenWidth - w) / 2), top = LONG((screenHeight - h) / 2);
   return RECT{left, top, left + LONG(w), top + LONG(h)};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
@@ -83,17 +89,22 @@ bool OffscreenDisplay::Present(const HostFrame& frame, const RECT& region) {
   const RECT whole{0, 0, LONG(frame.width), LONG(frame.height)};
   if (frame.width == desktop_.width && frame.height == desktop_.height) {
     RECT r = IntersectRects(region, whole);
-    CopyPixels(source, r, screenView_, r, r);
+    CopyPixels(source, r, screenView_, r, r, frame.pool);
+    barsShown_ = RECT{};  // the frame may have covered the bars of a scaled mode
   } else {
     // The whole frame is shown again whatever the region: scaling makes
-    // partial updates not worth their rounding at the edges.
+    // partial updates not worth their rounding at the edges. The bars are
+    // black already when the last frame sat in the same place.
     RECT screen{0, 0, LONG(desktop_.width), LONG(desktop_.height)};
     RECT fit = FitKeepingAspect(frame.width, frame.height, desktop_.width, desktop_.height);
-    FillPixels(screenView_, RECT{0, 0, screen.right, fit.top}, 0);
-    FillPixels(screenView_, RECT{0, fit.bottom, screen.right, screen.bottom}, 0);
-    FillPixels(screenView_, RECT{0, fit.top, fit.left, fit.bottom}, 0);
-    FillPixels(screenView_, RECT{fit.right, fit.top, screen.right, fit.bottom}, 0);
-    CopyPixels(source, whole, screenView_, fit, fit);
+    if (!SameRect(fit, barsShown_)) {
+      FillPixels(screenView_, RECT{0, 0, screen.right, fit.top}, 0, frame.pool);
+      FillPixels(screenView_, RECT{0, fit.bottom, screen.right, screen.bottom}, 0, frame.pool);
+      FillPixels(screenView_, RECT{0, fit.top, fit.left, fit.bottom}, 0, frame.pool);
+      FillPixels(screenView_, RECT{fit.right, fit.top, screen.right, fit.bottom}, 0, frame.pool);
+      barsShown_ = fit;
+    }
+    CopyPixels(source, whole, screenView_, fit, fit, frame.pool);
   }
   ++presentCount_;
   return true;

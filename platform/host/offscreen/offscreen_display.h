@@ -64,6 +64,7 @@ class OffscreenDisplay final : public HostDisplay {
   PixelView screenView_;
   DWORD screenPalette_[256];  // the last 8-bit frame's palette, for ScreenArgb
   bool havePalette_ = false;
+  RECT barsShown_{};          // a scaled frame's place when the bars around it are black; empty otherwise
   bool taken_ = false;
   DWORD lossCount_ = 0;
   std::uint64_t videoMemoryBytes_;
