@@ -6,8 +6,11 @@
 
 namespace {
 
-constexpr unsigned VerticesPerChunk = 1024;
-constexpr unsigned TrianglesPerChunk = 1024;
+// Small chunks keep every thread busy (a frame has about 20,000 vertices and
+// 40,000 triangles); the raster phase visits each chunk's bins per tile, so
+// they should not be smaller still.
+constexpr unsigned VerticesPerChunk = 256;
+constexpr unsigned TrianglesPerChunk = 512;
 constexpr std::size_t FlushVertexLimit = 1u << 20;    // recorded vertices before an early flush
 constexpr std::size_t FlushTriangleLimit = 1u << 21;  // recorded triangles before an early flush
 constexpr int FillRowsPerTask = 32;
@@ -146,8 +149,8 @@ void SoftwarePipeline::ProcessVertexChunk(unsigned chunk) {
   }
 }
 
-void SoftwarePipeline::Emit(TriangleChunk& chunk, const TriangleSetup& setup) {
-  const auto index = static_cast<std::uint32_t>(&setup - chunk.setups.data());
+void SoftwarePipeline::Emit(TriangleChunk& chunk, std::uint32_t index) {
+  const TriangleSetup& setup = chunk.setups[index];
   const int tx0 = setup.minX / TileSize, tx1 = setup.maxX / TileSize;
   const int ty0 = setup.minY / TileSize, ty1 = setup.maxY / TileSize;
   for (int ty = ty0; ty <= ty1; ++ty)
@@ -159,7 +162,7 @@ void SoftwarePipeline::Emit(TriangleChunk& chunk, const TriangleSetup& setup) {
 
 void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
   TriangleChunk& chunk = chunks_[chunkIndex];
-  chunk.setups.clear();
+  chunk.setupCount = 0;
   chunk.binTile.clear();
   chunk.binSetup.clear();
 
@@ -171,14 +174,16 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
   ProcessedVertex scratch[MaxClippedVertices];
   ScreenVertex projected[MaxClippedVertices];
   // Each triangle is set up straight into the next free record, which is
-  // kept only when the triangle covers something.
+  // kept only when the triangle covers something. The records are reused
+  // from flush to flush (growing the array only when a chunk needs more).
   const auto setUp = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& flat,
                          const RasterBlock& block, std::uint32_t blockIndex, const TextureView* texture) {
-    chunk.setups.emplace_back();
-    if (SetupTriangle(a, b, c, flat, block, blockIndex, texture, chunk.setups.back()))
-      Emit(chunk, chunk.setups.back());
-    else
-      chunk.setups.pop_back();
+    if (chunk.setups.size() <= chunk.setupCount) chunk.setups.resize(chunk.setupCount + TrianglesPerChunk);
+    TriangleSetup& setup = chunk.setups[chunk.setupCount];
+    if (SetupTriangle(a, b, c, flat, block, blockIndex, texture, setup)) {
+      Emit(chunk, chunk.setupCount);
+      ++chunk.setupCount;
+    }
   };
   for (std::uint32_t t = first; t < end;) {
     const DrawRecord& draw = draws_[d];

@@ -28,8 +28,6 @@
 #include "d3d/vertex_processing.h"
 #include "common/worker_pool.h"
 
-inline constexpr int TileSize = 64;  // pixels per side of a binning tile
-
 class SoftwarePipeline {
  public:
   explicit SoftwarePipeline(unsigned threads);
@@ -68,7 +66,8 @@ class SoftwarePipeline {
     std::uint32_t vertexBlock, rasterBlock;
   };
   struct TriangleChunk {
-    std::vector<TriangleSetup> setups;
+    std::vector<TriangleSetup> setups;     // the first setupCount are this flush's; the rest is kept capacity
+    std::uint32_t setupCount = 0;
     std::vector<std::uint32_t> binTile;   // one entry per (setup, tile) pair, in submission order
     std::vector<std::uint32_t> binSetup;
     std::vector<std::uint32_t> order;      // setups grouped by tile
@@ -81,7 +80,7 @@ class SoftwarePipeline {
   void ProcessVertexChunk(unsigned chunk);
   void ProcessTriangleChunk(unsigned chunk);
   void RasterizeTile(unsigned tile);
-  void Emit(TriangleChunk& chunk, const TriangleSetup& setup);
+  void Emit(TriangleChunk& chunk, std::uint32_t index);
   std::size_t DrawOfVertex(std::uint32_t vertex) const;
   std::size_t DrawOfTriangle(std::uint32_t triangle) const;
 

@@ -56,14 +56,28 @@ inline std::uint32_t Combine(StageSource source, std::uint32_t texel8, std::uint
 }
 
 // The common case: Gouraud colour straight into a 32-bit target, no depth
-// test, no texture, no specular. Four pixels at a time where SSE2 is there;
-// the per-lane offsets are worked out once per triangle, so a span costs
-// four broadcasts and adds before its first store.
+// test, no texture, no specular.
+//
+// Where SSE2 is there, a row is drawn in groups of four pixels aligned to
+// multiples of four on the screen: a group that the span covers only in
+// part is loaded, blended with the covered lanes and stored back. Tiles
+// start at multiples of TileSize, itself a multiple of four, so a group
+// never reaches into another thread's tile; a group that would run past
+// the target's right edge is drawn pixel by pixel instead. Lane k of a
+// group starting at x holds At(x) + k dx, which is At(x + k) exactly
+// (wrapping arithmetic), so the picture is the same as pixel by pixel.
+inline std::uint32_t Gouraud32Pixel(const std::uint32_t c[4], bool alpha) {
+  std::uint32_t pixel = ((c[0] >> 8) & 0x00FF0000u) | ((c[1] >> 16) & 0x0000FF00u) | (c[2] >> 24);
+  if (alpha) pixel |= c[3] & 0xFF000000u;
+  return pixel;
+}
+
 template <bool Alpha>
 void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
-  const int channels = Alpha ? 4 : 3;
+  constexpr int channels = Alpha ? 4 : 3;
   const std::uint32_t d[4] = {t.colour[0].dx, t.colour[1].dx, t.colour[2].dx, t.colour[3].dx};
 #if defined(__SSE2__)
+  static_assert(TileSize % 4 == 0, "four-pixel groups must not cross tiles");
   __m128i offset[4], step[4];
   for (int c = 0; c < channels; ++c) {
     offset[c] = _mm_set_epi32(static_cast<int>(3 * d[c]), static_cast<int>(2 * d[c]), static_cast<int>(d[c]), 0);
@@ -71,34 +85,45 @@ void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const T
   }
   const __m128i redMask = _mm_set1_epi32(0x00FF0000), greenMask = _mm_set1_epi32(0x0000FF00);
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
+  const int groupLimit = targets.width & ~3;  // groups starting below this end inside the row
 #endif
   ForEachSpan(t, tile, [&](int y, int first, int last) {
-    const int dx = first - t.anchorX, dy = y - t.anchorY;
-    std::uint32_t* out =
-        reinterpret_cast<std::uint32_t*>(targets.colour + static_cast<std::ptrdiff_t>(y) * targets.colourPitch) + first;
-    const int count = last - first + 1;
-    std::uint32_t c[4];
-    for (int k = 0; k < channels; ++k) c[k] = At(t.colour[k], dx, dy);
-    int i = 0;
+    const int dy = y - t.anchorY;
+    auto* row = reinterpret_cast<std::uint32_t*>(targets.colour + static_cast<std::ptrdiff_t>(y) * targets.colourPitch);
+    int x = first;
 #if defined(__SSE2__)
-    if (count >= 4) {
+    int group = first & ~3;
+    if (group < groupLimit) {
       __m128i v[4];
-      for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(c[k])), offset[k]);
-      for (; i + 4 <= count; i += 4) {
+      for (int k = 0; k < channels; ++k)
+        v[k] = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(At(t.colour[k], group - t.anchorX, dy))), offset[k]);
+      const int groupEnd = last < groupLimit ? last : groupLimit - 1;  // last pixel drawn by groups
+      const __m128i firstLane = _mm_set1_epi32(first - group - 1), lastLane = _mm_set1_epi32(groupEnd - group + 1);
+      for (int base = 0; group <= groupEnd; group += 4, base += 4) {
         __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v[0], 8), redMask),
                                                   _mm_and_si128(_mm_srli_epi32(v[1], 16), greenMask)),
                                      _mm_srli_epi32(v[2], 24));
         if constexpr (Alpha) pixel = _mm_or_si128(pixel, _mm_and_si128(v[3], alphaMask));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), pixel);
+        auto* out = reinterpret_cast<__m128i*>(row + group);
+        if (group >= first && group + 3 <= groupEnd) {
+          _mm_storeu_si128(out, pixel);
+        } else {  // covered lanes: first <= group + k <= groupEnd, i.e. first - group - 1 < base + k < ...
+          const __m128i lane = _mm_add_epi32(lanes, _mm_set1_epi32(base));
+          const __m128i covered = _mm_and_si128(_mm_cmpgt_epi32(lane, firstLane), _mm_cmplt_epi32(lane, lastLane));
+          const __m128i old = _mm_loadu_si128(out);
+          _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(covered, pixel), _mm_andnot_si128(covered, old)));
+        }
         for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(v[k], step[k]);
       }
-      for (int k = 0; k < channels; ++k) c[k] += static_cast<std::uint32_t>(i) * d[k];
+      x = groupEnd + 1;
     }
 #endif
-    for (; i < count; ++i) {
-      std::uint32_t pixel = ((c[0] >> 8) & 0x00FF0000u) | ((c[1] >> 16) & 0x0000FF00u) | (c[2] >> 24);
-      if constexpr (Alpha) pixel |= c[3] & 0xFF000000u;
-      out[i] = pixel;
+    if (x > last) return;
+    std::uint32_t c[4];
+    for (int k = 0; k < channels; ++k) c[k] = At(t.colour[k], x - t.anchorX, dy);
+    for (; x <= last; ++x) {
+      row[x] = Gouraud32Pixel(c, Alpha);
       for (int k = 0; k < channels; ++k) c[k] += d[k];
     }
   });

@@ -25,6 +25,10 @@ struct RenderTargets {
   int height;
 };
 
+// Pixels per side of a binning tile. The pipeline's tiles start at
+// multiples of it, and the span loops rely on it being a multiple of 4.
+inline constexpr int TileSize = 64;
+
 // A screen rectangle [x0, x1) x [y0, y1).
 struct TileRect {
   int x0, y0, x1, y1;
@@ -68,7 +72,7 @@ struct EdgeWalker {
   std::int64_t advance;    // the bound's move per row without a carry; a carry adds `carry`
   std::int64_t carry;      // -1 for lower bounds, +1 for upper bounds
 
-  // a != 0; k is E at the centre of the first pixel of the first row.
+  // a != 0; k is E at the centre of pixel 0 (X = 0) of the first row.
   void Start(std::int64_t a, std::int64_t b, std::int64_t k, double inverseStep) {
     step = a > 0 ? a : -a;
     const std::int64_t quotient = FloorDivide(b, step, inverseStep, remainder);
@@ -80,9 +84,10 @@ struct EdgeWalker {
 
   void NextRow() {
     rest += remainder;
-    const std::int64_t over = rest >= step ? 1 : 0;
-    rest -= over * step;
-    bound += advance + over * carry;
+    bound += advance;
+    const bool over = rest >= step;  // the remainders add up to one more whole step
+    rest = over ? rest - step : rest;
+    bound = over ? bound + carry : bound;
   }
 };
 
@@ -104,8 +109,7 @@ inline void ForEachSpan(const TriangleSetup& t, const TileRect& tile, SpanFuncti
   int lowerCount = 0, upperCount = 0;
   for (int i = 0; i < 3; ++i) {
     const std::int64_t a = std::int64_t{t.edgeA[i]} * 16, b = std::int64_t{t.edgeB[i]} * 16;
-    const std::int64_t k = std::int64_t{t.edgeA[i]} * 8 + std::int64_t{t.edgeB[i]} * (std::int64_t{y0} * 16 + 8) +
-                           t.edgeC[i];
+    const std::int64_t k = std::int64_t{t.edgeB[i]} * (std::int64_t{y0} * 16) + t.edgeC[i];  // E at (0, y0)
     if (a > 0) {
       lower[lowerCount++].Start(a, b, k, t.inverseStep[i]);
     } else if (a < 0) {

@@ -117,7 +117,7 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
     area = -area;
   }
 
-  // Pixels whose centres can be inside: centre 16 x + 8 within [min, max].
+  // Pixels whose centres can be inside: centre 16 x within [min, max].
   const std::int32_t minXs = std::min({v[0]->x, v[1]->x, v[2]->x});
   const std::int32_t maxXs = std::max({v[0]->x, v[1]->x, v[2]->x});
   const std::int32_t minYs = std::min({v[0]->y, v[1]->y, v[2]->y});
@@ -125,10 +125,10 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   const D3DVIEWPORT7& vp = block.viewport;
   const std::int64_t left = static_cast<std::int64_t>(vp.dwX), top = static_cast<std::int64_t>(vp.dwY);
   const std::int64_t right = left + vp.dwWidth - 1, bottom = top + vp.dwHeight - 1;
-  const std::int64_t minX = std::max(left, FloorDivide16(minXs - 8 + SubpixelScale - 1));
-  const std::int64_t maxX = std::min(right, FloorDivide16(maxXs - 8));
-  const std::int64_t minY = std::max(top, FloorDivide16(minYs - 8 + SubpixelScale - 1));
-  const std::int64_t maxY = std::min(bottom, FloorDivide16(maxYs - 8));
+  const std::int64_t minX = std::max(left, FloorDivide16(minXs + SubpixelScale - 1));
+  const std::int64_t maxX = std::min(right, FloorDivide16(maxXs));
+  const std::int64_t minY = std::max(top, FloorDivide16(minYs + SubpixelScale - 1));
+  const std::int64_t maxY = std::min(bottom, FloorDivide16(maxYs));
   if (minX > maxX || minY > maxY) return false;
   out.minX = static_cast<std::int32_t>(minX);
   out.maxX = static_cast<std::int32_t>(maxX);
@@ -153,7 +153,7 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   const double d1x = v[1]->x / 16.0 - x0, d1y = v[1]->y / 16.0 - y0;
   const double d2x = v[2]->x / 16.0 - x0, d2y = v[2]->y / 16.0 - y0;
   const double inverseArea = 256.0 / static_cast<double>(area);  // area is in 1/256 pixel^2
-  const double ox = out.anchorX + 0.5 - x0, oy = out.anchorY + 0.5 - y0;
+  const double ox = out.anchorX - x0, oy = out.anchorY - y0;  // anchor pixel's centre from vertex 0
   const auto plane = [&](double f0, double f1, double f2) {
     const double df1 = f1 - f0, df2 = f2 - f0;
     Gradient g;

@@ -2,9 +2,10 @@
 // pixels, culling by winding on the screen, and the integer edge equations
 // and attribute planes the rasterizer steps through.
 //
-// Screen coordinates: x right, y down, pixel (x, y) covering [x, x + 1) x
-// [y, y + 1) with its centre at (x + 0.5, y + 0.5). Vertices are snapped to
-// 1/16 pixel.
+// Screen coordinates: x right, y down, as Direct3D 7's rasterization rules
+// have them: after the viewport mapping the centre of pixel (x, y) is the
+// integer point (x, y), and the pixel is drawn when that centre is inside
+// the triangle. Vertices are snapped to 1/16 pixel.
 #pragma once
 
 #include <cstdint>
@@ -75,7 +76,7 @@ inline bool Culled(DWORD cullMode, std::int64_t area) {
 }
 
 // An attribute plane in 8.24 fixed point (or 32.32 for depth), anchored at
-// the centre of pixel (anchorX, anchorY): the value at pixel (x, y) is
+// the centre of pixel (anchorX, anchorY), the point (anchorX, anchorY): the value at pixel (x, y) is
 // at + dx (x - anchorX) + dy (y - anchorY), in wrapping unsigned arithmetic.
 // Inside the triangle the true value is in range, so the wrap is exact.
 struct PlaneU32 {

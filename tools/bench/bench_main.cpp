@@ -5,12 +5,14 @@
 // to the primary surface with Blt as the windowed framework presents, and
 // prints the median frame time, frames per second, the ratio to the
 // clear-and-copy floor (the same Clear and Blt without any drawing, measured
-// in the same run) and the heap allocations per frame.
+// in the same run), the device's part alone (the frame without the final
+// Blt) and the heap allocations per frame.
 //
-// Usage: quorvellan-bench [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS]
+// Usage: quorvellan-bench [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only]
 //   --frames N     frames measured per row (default 60), after a warm-up
 //   --dump PREFIX  also write each row's last frame as PREFIX-WxH-B.ppm
 //   --only W B T   just the row of width W, B balls and T threads (for profiling)
+//   --draw-only    measure only the frame without the Blt (for profiling the device)
 //
 // Depends on: the platform library (DirectDraw, the device, the offscreen
 // host) and the arena (start positions, meshes, paddle lights).
@@ -70,6 +72,7 @@ struct Options {
   DWORD onlyWidth = 0;  // 0: every row
   int onlyBalls = 0;
   unsigned onlyThreads = 0;
+  bool drawOnly = false;  // skip the floor and the full frame
 };
 
 // One display, DirectDraw object, primary, back buffer, z-buffer and device,
@@ -194,12 +197,15 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.frames = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--dump" && i + 1 < argc) {
       options.dumpPrefix = argv[++i];
+    } else if (arg == "--draw-only") {
+      options.drawOnly = true;
     } else if (arg == "--only" && i + 3 < argc) {
       options.onlyWidth = static_cast<DWORD>(std::atoi(argv[++i]));
       options.onlyBalls = std::atoi(argv[++i]);
       options.onlyThreads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
     } else {
-      std::fprintf(stderr, "usage: %s [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only]\n",
+                   argv[0]);
       return 2;
     }
   }
@@ -221,8 +227,8 @@ int main(int argc, char** argv) {
   std::printf("quorvellan-bench: static view, floor + N balls + 4 paddles, 4 point lights, Gouraud, dithering on,\n");
   std::printf("32-bit back buffer copied to the primary with Blt; median of %d frames; %u hardware threads\n\n",
               options.frames, hardware);
-  std::printf("%-10s %5s %7s %10s %9s %10s %7s %12s\n", "size", "balls", "threads", "ms/frame", "fps", "floor ms",
-              "ratio", "allocs/frame");
+  std::printf("%-10s %5s %7s %10s %9s %10s %7s %10s %12s\n", "size", "balls", "threads", "ms/frame", "fps",
+              "floor ms", "ratio", "draw ms", "allocs/frame");
   bool allocationFree = true;
   for (const Size& size : sizes) {
     if (options.onlyWidth && size.width != options.onlyWidth) continue;
@@ -240,20 +246,28 @@ int main(int argc, char** argv) {
       for (unsigned threads : {hardware, 1u}) {
         if (options.onlyWidth) threads = options.onlyThreads;
         SetSoftwareDeviceThreads(device, threads);
-        const Measurement floor = Measure(options.frames, [&] {
+        const auto measureUnlessDrawOnly = [&](auto frame) {
+          return options.drawOnly ? Measurement{0.0, 0.0} : Measure(options.frames, frame);
+        };
+        const Measurement floor = measureUnlessDrawOnly([&] {
           device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
           display.Present();
         });
-        const Measurement frame = Measure(options.frames, [&] {
+        const Measurement frame = measureUnlessDrawOnly([&] {
           saver_frame::DrawFrame(device, theArena);
           display.Present();
         });
-        allocationFree &= frame.allocationsPerFrame == 0 && floor.allocationsPerFrame == 0;
+        // The device's own share: Clear and the draws, without the copy to the primary.
+        const Measurement draw = Measure(options.frames, [&] { saver_frame::DrawFrame(device, theArena); });
+        allocationFree &= frame.allocationsPerFrame == 0 && floor.allocationsPerFrame == 0 &&
+                          draw.allocationsPerFrame == 0;
         char label[32];
         std::snprintf(label, sizeof label, "%ux%u", size.width, size.height);
-        std::printf("%-10s %5d %7u %10.3f %9.1f %10.3f %7.2f %12.2f\n", label, balls, threads, frame.milliseconds,
-                    1000.0 / frame.milliseconds, floor.milliseconds, frame.milliseconds / floor.milliseconds,
-                    frame.allocationsPerFrame);
+        const double ratio = floor.milliseconds > 0 ? frame.milliseconds / floor.milliseconds : 0.0;
+        const double fps = frame.milliseconds > 0 ? 1000.0 / frame.milliseconds : 0.0;
+        std::printf("%-10s %5d %7u %10.3f %9.1f %10.3f %7.2f %10.3f %12.2f\n", label, balls, threads,
+                    frame.milliseconds, fps, floor.milliseconds, ratio, draw.milliseconds,
+                    std::max(frame.allocationsPerFrame, draw.allocationsPerFrame));
         std::fflush(stdout);
         if (options.onlyWidth) break;
       }

@@ -2,6 +2,11 @@
 // whose inner edges run through pixel centres are set up and scanned with
 // the rasterizer's own coverage walk; every pixel centre inside the mesh's
 // outline must be covered exactly once, every other one never.
+//
+// Pixel (x, y) has its centre at the integer point (x, y), as in Direct3D 7.
+// The meshes were first written for centres at (x + 0.5, y + 0.5); their
+// coordinates are those moved by -0.5 on both axes, so that each edge still
+// runs through (or between) the same pixel centres as before.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,7 +63,7 @@ void ExpectExactlyOnceInside(const char* what, const std::vector<Triangle>& tria
     int wrong = 0;
     for (int y = 0; y < Size; ++y)
       for (int x = 0; x < Size; ++x) {
-        const int expected = inside(x + 0.5, y + 0.5) ? 1 : 0;
+        const int expected = inside(x, y) ? 1 : 0;  // the pixel's centre
         if (count[y * Size + x] != expected && ++wrong <= 5)
           ADD_FAILURE() << what << " (tiles of " << tileSize << "): pixel " << x << "," << y << " covered "
                         << count[y * Size + x] << " times, expected " << expected;
@@ -67,14 +72,14 @@ void ExpectExactlyOnceInside(const char* what, const std::vector<Triangle>& tria
   }
 }
 
-// Outline [4, 60) x [4, 60): its border lies between pixel centres.
-bool InSquare(double x, double y) { return x > 4 && x < 60 && y > 4 && y < 60; }
+// Outline [3.5, 59.5) x [3.5, 59.5): its border lies between pixel centres.
+bool InSquare(double x, double y) { return x > 3.5 && x < 59.5 && y > 3.5 && y < 59.5; }
 
 TEST(FillConvention, GridOfQuadsSharingEdgesThroughPixelCentres) {
-  // Inner grid lines at x.5: vertical and horizontal shared edges lie on
-  // pixel centres, and so do the diagonals.
+  // Inner grid lines at integers: vertical and horizontal shared edges lie
+  // on pixel centres, and so do the diagonals.
   std::vector<Triangle> triangles;
-  const double lines[] = {4, 11.5, 20.5, 32.5, 47.5, 60};
+  const double lines[] = {3.5, 11, 20, 32, 47, 59.5};
   for (int j = 0; j + 1 < 6; ++j)
     for (int i = 0; i + 1 < 6; ++i) {
       const ScreenVertex tl = At(lines[i], lines[j]), tr = At(lines[i + 1], lines[j]);
@@ -93,9 +98,9 @@ TEST(FillConvention, GridOfQuadsSharingEdgesThroughPixelCentres) {
 TEST(FillConvention, FanAroundAPixelCentre) {
   // Spokes from a pixel centre to rim points on the outline, some of them
   // horizontal, vertical or diagonal through further pixel centres.
-  const ScreenVertex centre = At(32.5, 32.5);
-  const double rim[][2] = {{4, 4},   {18.5, 4}, {32.5, 4}, {60, 4},    {60, 18.5}, {60, 32.5}, {60, 47},
-                           {60, 60}, {32.5, 60}, {4, 60},  {4, 32.5},  {4, 20.25}};
+  const ScreenVertex centre = At(32, 32);
+  const double rim[][2] = {{3.5, 3.5},   {18, 3.5}, {32, 3.5},   {59.5, 3.5}, {59.5, 18}, {59.5, 32},
+                           {59.5, 46.5}, {59.5, 59.5}, {32, 59.5}, {3.5, 59.5}, {3.5, 32},  {3.5, 19.75}};
   std::vector<Triangle> triangles;
   const int n = static_cast<int>(std::size(rim));
   for (int k = 0; k < n; ++k) {
@@ -111,7 +116,7 @@ TEST(FillConvention, JitteredMeshWithSubpixelVertices) {
   std::vector<ScreenVertex> points;
   for (int j = 0; j <= n; ++j)
     for (int i = 0; i <= n; ++i) {
-      double x = 4 + 56.0 * i / n, y = 4 + 56.0 * j / n;
+      double x = 3.5 + 56.0 * i / n, y = 3.5 + 56.0 * j / n;
       if (i > 0 && i < n && j > 0 && j < n) {
         x += ((i * 7 + j * 3) % 11 - 5) / 4.0 + ((i + 2 * j) % 3) / 16.0;
         y += ((i * 5 + j * 9) % 13 - 6) / 4.0;
@@ -134,9 +139,21 @@ TEST(FillConvention, JitteredMeshWithSubpixelVertices) {
 TEST(FillConvention, PixelCentresOnTheOutlineFollowTopLeft) {
   // A lone square whose border runs through pixel centres: its left and
   // top rows of centres are drawn, its right and bottom ones are not.
-  const ScreenVertex tl = At(10.5, 10.5), tr = At(20.5, 10.5), bl = At(10.5, 20.5), br = At(20.5, 20.5);
+  const ScreenVertex tl = At(10, 10), tr = At(20, 10), bl = At(10, 20), br = At(20, 20);
   ExpectExactlyOnceInside("square on centres", {{tl, tr, bl}, {tr, br, bl}},
-                          [](double x, double y) { return x >= 10.5 && x < 20.5 && y >= 10.5 && y < 20.5; });
+                          [](double x, double y) { return x >= 10 && x < 20 && y >= 10 && y < 20; });
+}
+
+TEST(FillConvention, CentresAreIntegerPoints) {
+  // A half-pixel square around the integer point (10, 10) covers pixel
+  // (10, 10) alone; moved by half a pixel it holds no integer point.
+  const auto square = [](double x, double y) {
+    return std::vector<Triangle>{{At(x, y), At(x + 0.5, y), At(x, y + 0.5)},
+                                 {At(x + 0.5, y), At(x + 0.5, y + 0.5), At(x, y + 0.5)}};
+  };
+  ExpectExactlyOnceInside("square around a centre", square(9.75, 9.75),
+                          [](double x, double y) { return x == 10 && y == 10; });
+  ExpectExactlyOnceInside("square between centres", square(10.25, 10.25), [](double, double) { return false; });
 }
 
 TEST(FillConvention, DegenerateAndOffScreenTrianglesDrawNothing) {
@@ -146,7 +163,7 @@ TEST(FillConvention, DegenerateAndOffScreenTrianglesDrawNothing) {
   EXPECT_FALSE(SetupTriangle(a, b, c, a, block, 0, nullptr, setup));  // no area
   EXPECT_FALSE(SetupTriangle(At(-30, 5), At(-2, 5), At(-30, 40), a, block, 0, nullptr, setup));  // left of the screen
   // A sliver between two rows of pixel centres covers none of them.
-  const std::vector<int> count = Coverage({{At(10.6, 10.5625), At(40.6, 10.5625), At(40.6, 10.9)}}, 64);
+  const std::vector<int> count = Coverage({{At(10.1, 10.0625), At(40.1, 10.0625), At(40.1, 10.4)}}, 64);
   for (int value : count) ASSERT_EQ(value, 0);
 }
 

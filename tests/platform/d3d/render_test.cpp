@@ -152,6 +152,40 @@ TEST(RenderFill, FanOfFlatTrianglesInTurnColours) {
   ExpectMatchesReference("fill_fan", ReadImage(*t.target));
 }
 
+// Pixel centres are the integer points of the viewport mapping
+// (screen x = dwX + (1 + x) dwWidth / 2, screen y = dwY + (1 - y) dwHeight / 2).
+// A half-pixel square around the point (10, 20) draws pixel (10, 20) alone;
+// the same square moved by half a pixel holds no integer point and draws
+// nothing.
+TEST(RenderFill, PixelCentresAreIntegerPointsOfTheViewportMapping) {
+  struct Case {
+    float left, top;  // screen position of the square's top-left corner
+    bool drawn;
+  };
+  const Case cases[] = {{9.75f, 19.75f, true}, {10.25f, 20.25f, false}};
+  for (const Case& c : cases) {
+    TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+    IDirect3DDevice7* d = t.device;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
+    D3DMATERIAL7 m = Emissive(1.0f, 1.0f, 1.0f);
+    d->SetMaterial(&m);
+    const auto clipX = [](float sx) { return sx / 32.0f - 1.0f; };  // the inverse of the mapping, 64 x 64
+    const auto clipY = [](float sy) { return 1.0f - sy / 32.0f; };
+    const float x0 = clipX(c.left), x1 = clipX(c.left + 0.5f), y0 = clipY(c.top), y1 = clipY(c.top + 0.5f);
+    ASSERT_EQ(DrawList(d, {Vertex(x0, y0, 0.5f), Vertex(x1, y0, 0.5f), Vertex(x0, y1, 0.5f), Vertex(x1, y1, 0.5f)},
+                       {0, 1, 2, 1, 3, 2}),
+              D3D_OK);
+    const Image image = ReadImage(*t.target);
+    int drawn = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) drawn += image.At(x, y) != BackgroundRgb;
+    EXPECT_EQ(drawn, c.drawn ? 1 : 0) << c.left << "," << c.top;
+    if (c.drawn) {
+      EXPECT_EQ(image.At(10, 20), (Rgb{255, 255, 255}));
+    }
+  }
+}
+
 // [SECTION] Depth
 TEST(RenderDepth, TestOnKeepsTheNearerSurfaceOffKeepsTheLater) {
   struct Case {
@@ -283,11 +317,18 @@ TEST(RenderTexture, ModulatedPointAndLinear) {
       EXPECT_EQ(image.At(12, 4), (Rgb{0, 128, 0}));
       EXPECT_EQ(image.At(7, 4), image.At(4, 4));
     } else {
-      // Its centre is 1/16 of a texel past the texel centre toward the
-      // next texel on each axis: weights 15/16 and 1/16.
-      EXPECT_NEAR(image.At(4, 4).r, 255 * (15.0 / 16) * (15.0 / 16), 2);
-      EXPECT_NEAR(image.At(4, 4).g, 128 * (1.0 / 16) * (15.0 / 16), 2);
-      EXPECT_NEAR(image.At(4, 4).b, 255 * (15.0 / 16) * (1.0 / 16), 2);
+      // Pixel centres are at integer points, so pixel (4, 4) samples
+      // texel coordinate (0.5, 0.5), the centre of texel (0, 0): bilinear
+      // gives that texel alone. (With centres at x + 0.5 this pixel was
+      // 1/16 texel off the centre; the case now looks at (5, 5) for that.)
+      EXPECT_EQ(image.At(4, 4), (Rgb{255, 0, 0}));
+      // Pixel (5, 5) samples (0.625, 0.625): 1/8 of a texel past the centre
+      // toward the next texel on each axis, weights 7/8 and 1/8, over red
+      // (0, 0), green (1, 0), blue (0, 1) and white (1, 1).
+      const double near = 7.0 / 8, far = 1.0 / 8;
+      EXPECT_NEAR(image.At(5, 5).r, 255 * (near * near + far * far), 2);
+      EXPECT_NEAR(image.At(5, 5).g, 128 * (far * near + far * far), 2);
+      EXPECT_NEAR(image.At(5, 5).b, 255 * (near * far + far * far), 2);
       EXPECT_NE(image.At(7, 4), image.At(4, 4));  // bilinear blends toward the next texel
     }
     d->SetTexture(0, nullptr);
