@@ -3,9 +3,15 @@
 // everything inline. Work is handed out by index; which thread runs an
 // index never changes a result, because each index writes only its own
 // outputs.
+//
+// Between phases a helper spins for a short, bounded while (SpinTime) with
+// a pause instruction before it sleeps, so that the phases of one frame
+// follow each other without paying for a wake-up each; a pool left idle
+// sleeps and burns nothing.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -15,6 +21,10 @@
 class WorkerPool {
  public:
   using Task = void (*)(void* context, unsigned index, unsigned worker);
+
+  // How long a helper (or the caller waiting for the helpers) spins before
+  // sleeping.
+  static constexpr std::chrono::microseconds SpinTime{200};
 
   explicit WorkerPool(unsigned threads);
   ~WorkerPool();
@@ -42,10 +52,10 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  std::uint64_t generation_ = 0;  // bumped for every Run; guarded by mutex_
-  bool stopping_ = false;         // guarded by mutex_
-  std::atomic<unsigned> busy_{0};  // helpers still working on this generation
-  Task task_ = nullptr;           // the current job; written under mutex_ before the generation bump
+  std::atomic<std::uint64_t> generation_{0};  // bumped (under mutex_) for every Run and for Stop
+  std::atomic<bool> stopping_{false};         // written before the generation bump that announces it
+  std::atomic<unsigned> busy_{0};             // helpers still working on this generation
+  Task task_ = nullptr;  // the current job; written before the generation bump that publishes it
   void* context_ = nullptr;
   unsigned count_ = 0;
   std::atomic<unsigned> next_{0};
