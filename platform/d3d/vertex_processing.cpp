@@ -10,6 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define QUORVELLAN_VERTEX_SSE2 1
+#else
+#define QUORVELLAN_VERTEX_SSE2 0  // no SSE2 here: every vertex takes the scalar path
+#endif
+
 namespace {
 
 void Multiply(D3DMATRIX& out, const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -60,12 +67,20 @@ void NormalMatrix(float out[3][3], const D3DMATRIX& m) {
 }  // namespace
 
 void BuildVertexBlock(VertexBlock& block, const DeviceState& state, const LightSlot* lights, std::size_t lightCount) {
+  BuildVertexTransforms(block, state);
+  BuildVertexLighting(block, state, lights, lightCount);
+}
+
+void BuildVertexTransforms(VertexBlock& block, const DeviceState& state) {
   D3DMATRIX worldView;
   Multiply(worldView, state.world, state.view);
   block.worldView = worldView;
   Multiply(block.worldViewProjection, worldView, state.projection);
   NormalMatrix(block.normalMatrix, worldView);
+}
 
+void BuildVertexLighting(VertexBlock& block, const DeviceState& state, const LightSlot* lights,
+                         std::size_t lightCount) {
   const DWORD* rs = state.renderStates;
   block.lighting = rs[D3DRENDERSTATE_LIGHTING] != FALSE;
   block.specular = rs[D3DRENDERSTATE_SPECULARENABLE] != FALSE;
@@ -122,87 +137,263 @@ void BuildVertexBlock(VertexBlock& block, const DeviceState& state, const LightS
   }
 }
 
-void ProcessVertices(const VertexBlock& block, const D3DVERTEX* in, std::size_t count, ProcessedVertex* out) {
+namespace {
+
+// One vertex: the reference for the four-at-once path below.
+void ProcessVertex(const VertexBlock& block, const D3DVERTEX& vertex, ProcessedVertex& o) {
   const D3DMATRIX& t = block.worldViewProjection;
   const D3DMATRIX& wv = block.worldView;
   const float(&nm)[3][3] = block.normalMatrix;
-  for (std::size_t i = 0; i < count; ++i) {
-    const D3DVERTEX& vertex = in[i];
-    ProcessedVertex& o = out[i];
-    const float x = vertex.x, y = vertex.y, z = vertex.z;
-    o.x = x * t._11 + y * t._21 + z * t._31 + t._41;
-    o.y = x * t._12 + y * t._22 + z * t._32 + t._42;
-    o.z = x * t._13 + y * t._23 + z * t._33 + t._43;
-    o.w = x * t._14 + y * t._24 + z * t._34 + t._44;
-    o.u = vertex.tu;
-    o.v = vertex.tv;
-    o.sr = o.sg = o.sb = 0.0f;
-    if (!block.lighting) {  // no vertex colours in D3DFVF_VERTEX: opaque white
-      o.r = o.g = o.b = o.a = 1.0f;
-      continue;
+  const float x = vertex.x, y = vertex.y, z = vertex.z;
+  o.x = x * t._11 + y * t._21 + z * t._31 + t._41;
+  o.y = x * t._12 + y * t._22 + z * t._32 + t._42;
+  o.z = x * t._13 + y * t._23 + z * t._33 + t._43;
+  o.w = x * t._14 + y * t._24 + z * t._34 + t._44;
+  o.u = vertex.tu;
+  o.v = vertex.tv;
+  o.sr = o.sg = o.sb = 0.0f;
+  if (!block.lighting) {  // no vertex colours in D3DFVF_VERTEX: opaque white
+    o.r = o.g = o.b = o.a = 1.0f;
+    return;
+  }
+
+  const float p[3] = {x * wv._11 + y * wv._21 + z * wv._31 + wv._41, x * wv._12 + y * wv._22 + z * wv._32 + wv._42,
+                      x * wv._13 + y * wv._23 + z * wv._33 + wv._43};
+  float n[3] = {vertex.nx * nm[0][0] + vertex.ny * nm[1][0] + vertex.nz * nm[2][0],
+                vertex.nx * nm[0][1] + vertex.ny * nm[1][1] + vertex.nz * nm[2][1],
+                vertex.nx * nm[0][2] + vertex.ny * nm[1][2] + vertex.nz * nm[2][2]};
+  if (block.normalize) Normalize3(n);
+
+  float colour[3] = {block.base[0], block.base[1], block.base[2]};
+  float specular[3] = {0.0f, 0.0f, 0.0f};
+  float toEye[3] = {0.0f, 0.0f, -1.0f};  // a viewer at infinity looks along +z
+  if (block.specular && block.localViewer) {
+    toEye[0] = -p[0], toEye[1] = -p[1], toEye[2] = -p[2];
+    Normalize3(toEye);
+  }
+
+  for (DWORD k = 0; k < block.lightCount; ++k) {
+    const CameraLight& light = block.lights[k];
+    float l[3];
+    float factor = 1.0f;  // attenuation x spot factor
+    if (light.type == D3DLIGHT_DIRECTIONAL) {
+      l[0] = light.toLight[0], l[1] = light.toLight[1], l[2] = light.toLight[2];
+    } else {
+      l[0] = light.position[0] - p[0], l[1] = light.position[1] - p[1], l[2] = light.position[2] - p[2];
+      const float distanceSquared = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
+      if (distanceSquared > light.rangeSquared) continue;  // out of range: nothing at all, not even ambient
+      const float distance = std::sqrt(distanceSquared);
+      if (distance > 0.0f) {
+        const float inverse = 1.0f / distance;
+        l[0] *= inverse, l[1] *= inverse, l[2] *= inverse;
+      }
+      factor = 1.0f / (light.attenuation[0] + light.attenuation[1] * distance +
+                       light.attenuation[2] * distanceSquared);
+      if (light.type == D3DLIGHT_SPOT) {
+        const float rho = -(l[0] * light.spotAxis[0] + l[1] * light.spotAxis[1] + l[2] * light.spotAxis[2]);
+        if (rho <= light.cosHalfPhi) continue;  // outside the outer cone
+        if (rho <= light.cosHalfTheta) {
+          const float t = (rho - light.cosHalfPhi) / (light.cosHalfTheta - light.cosHalfPhi);
+          factor *= light.falloff == 1.0f ? t : std::pow(t, light.falloff);
+        }
+      }
     }
+    for (int c = 0; c < 3; ++c) colour[c] += factor * light.ambient[c];
+    const float nDotL = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
+    if (nDotL <= 0.0f) continue;  // facing away: no diffuse, no highlight
+    for (int c = 0; c < 3; ++c) colour[c] += factor * nDotL * light.diffuse[c];
+    if (block.specular) {
+      float h[3] = {l[0] + toEye[0], l[1] + toEye[1], l[2] + toEye[2]};
+      Normalize3(h);
+      const float nDotH = n[0] * h[0] + n[1] * h[1] + n[2] * h[2];
+      if (nDotH > 0.0f) {
+        const float highlight = factor * std::pow(nDotH, block.power);
+        for (int c = 0; c < 3; ++c) specular[c] += highlight * light.specular[c];
+      }
+    }
+  }
+  o.r = Clamp01(colour[0]);
+  o.g = Clamp01(colour[1]);
+  o.b = Clamp01(colour[2]);
+  o.a = block.alpha;
+  o.sr = Clamp01(specular[0]);
+  o.sg = Clamp01(specular[1]);
+  o.sb = Clamp01(specular[2]);
+}
 
-    const float p[3] = {x * wv._11 + y * wv._21 + z * wv._31 + wv._41, x * wv._12 + y * wv._22 + z * wv._32 + wv._42,
-                        x * wv._13 + y * wv._23 + z * wv._33 + wv._43};
-    float n[3] = {vertex.nx * nm[0][0] + vertex.ny * nm[1][0] + vertex.nz * nm[2][0],
-                  vertex.nx * nm[0][1] + vertex.ny * nm[1][1] + vertex.nz * nm[2][1],
-                  vertex.nx * nm[0][2] + vertex.ny * nm[1][2] + vertex.nz * nm[2][2]};
-    if (block.normalize) Normalize3(n);
+#if QUORVELLAN_VERTEX_SSE2
+// [SECTION] Four vertices at once (SSE2)
+// The same formula as ProcessVertex, lane by lane: every lane takes the
+// same float operations in the same order (no fused multiply-adds; sqrt
+// and division are exactly rounded in both), so the results are the same
+// bits. Branches become lane masks; pow has no SSE2 form and is taken per
+// lane where a lane needs it.
 
-    float colour[3] = {block.base[0], block.base[1], block.base[2]};
-    float specular[3] = {0.0f, 0.0f, 0.0f};
-    float toEye[3] = {0.0f, 0.0f, -1.0f};  // a viewer at infinity looks along +z
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
+  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+inline __m128 Negate(__m128 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }  // flips the sign bit, as unary minus
+
+inline __m128 Dot3(const __m128 a[3], const __m128 b[3]) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a[0], b[0]), _mm_mul_ps(a[1], b[1])), _mm_mul_ps(a[2], b[2]));
+}
+
+// Normalize3 on four vectors: left alone where the length is zero.
+inline void Normalize4(__m128 v[3]) {
+  const __m128 lengthSquared = Dot3(v, v);
+  const __m128 positive = _mm_cmpgt_ps(lengthSquared, _mm_setzero_ps());
+  const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
+  for (int c = 0; c < 3; ++c) v[c] = Select(positive, _mm_mul_ps(v[c], inverse), v[c]);
+}
+
+inline __m128 Clamp01x4(__m128 v) {
+  const __m128 r = Select(_mm_cmplt_ps(v, _mm_setzero_ps()), _mm_setzero_ps(), v);
+  return Select(_mm_cmpgt_ps(v, _mm_set1_ps(1.0f)), _mm_set1_ps(1.0f), r);
+}
+
+// std::pow in the lanes of `mask`; the other lanes keep `base`.
+inline __m128 PowLanes(__m128 mask, __m128 base, float exponent) {
+  alignas(16) float b[4];
+  _mm_store_ps(b, base);
+  const int bits = _mm_movemask_ps(mask);
+  for (int lane = 0; lane < 4; ++lane)
+    if (bits & (1 << lane)) b[lane] = std::pow(b[lane], exponent);
+  return _mm_load_ps(b);
+}
+
+// x * m[0] + y * m[1] + z * m[2] + m[3], in that order, for one column.
+inline __m128 Column(__m128 x, __m128 y, __m128 z, float m0, float m1, float m2, float m3) {
+  return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m0)), _mm_mul_ps(y, _mm_set1_ps(m1))),
+                               _mm_mul_ps(z, _mm_set1_ps(m2))),
+                    _mm_set1_ps(m3));
+}
+inline __m128 Column3(__m128 x, __m128 y, __m128 z, float m0, float m1, float m2) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m0)), _mm_mul_ps(y, _mm_set1_ps(m1))),
+                    _mm_mul_ps(z, _mm_set1_ps(m2)));
+}
+
+void ProcessFourVertices(const VertexBlock& block, const D3DVERTEX* in, ProcessedVertex* out) {
+  const D3DMATRIX& t = block.worldViewProjection;
+  const D3DMATRIX& wv = block.worldView;
+  const float(&nm)[3][3] = block.normalMatrix;
+  // The eight floats of each D3DVERTEX, turned into one register per field.
+  __m128 a0 = _mm_loadu_ps(&in[0].x), a1 = _mm_loadu_ps(&in[1].x), a2 = _mm_loadu_ps(&in[2].x),
+         a3 = _mm_loadu_ps(&in[3].x);
+  _MM_TRANSPOSE4_PS(a0, a1, a2, a3);  // x, y, z, nx
+  __m128 b0 = _mm_loadu_ps(&in[0].ny), b1 = _mm_loadu_ps(&in[1].ny), b2 = _mm_loadu_ps(&in[2].ny),
+         b3 = _mm_loadu_ps(&in[3].ny);
+  _MM_TRANSPOSE4_PS(b0, b1, b2, b3);  // ny, nz, tu, tv
+  const __m128 x = a0, y = a1, z = a2;
+
+  alignas(16) float lane[13][4];  // the ProcessedVertex fields, four lanes each
+  _mm_store_ps(lane[0], Column(x, y, z, t._11, t._21, t._31, t._41));
+  _mm_store_ps(lane[1], Column(x, y, z, t._12, t._22, t._32, t._42));
+  _mm_store_ps(lane[2], Column(x, y, z, t._13, t._23, t._33, t._43));
+  _mm_store_ps(lane[3], Column(x, y, z, t._14, t._24, t._34, t._44));
+  _mm_store_ps(lane[11], b2);
+  _mm_store_ps(lane[12], b3);
+  const __m128 zero = _mm_setzero_ps();
+  if (!block.lighting) {  // no vertex colours in D3DFVF_VERTEX: opaque white
+    for (int f = 4; f < 8; ++f) _mm_store_ps(lane[f], _mm_set1_ps(1.0f));
+    for (int f = 8; f < 11; ++f) _mm_store_ps(lane[f], zero);
+  } else {
+    const __m128 p[3] = {Column(x, y, z, wv._11, wv._21, wv._31, wv._41),
+                         Column(x, y, z, wv._12, wv._22, wv._32, wv._42),
+                         Column(x, y, z, wv._13, wv._23, wv._33, wv._43)};
+    const __m128 nx = a3, ny = b0, nz = b1;
+    __m128 n[3] = {Column3(nx, ny, nz, nm[0][0], nm[1][0], nm[2][0]), Column3(nx, ny, nz, nm[0][1], nm[1][1], nm[2][1]),
+                   Column3(nx, ny, nz, nm[0][2], nm[1][2], nm[2][2])};
+    if (block.normalize) Normalize4(n);
+
+    __m128 colour[3] = {_mm_set1_ps(block.base[0]), _mm_set1_ps(block.base[1]), _mm_set1_ps(block.base[2])};
+    __m128 specular[3] = {zero, zero, zero};
+    __m128 toEye[3] = {zero, zero, _mm_set1_ps(-1.0f)};  // a viewer at infinity looks along +z
     if (block.specular && block.localViewer) {
-      toEye[0] = -p[0], toEye[1] = -p[1], toEye[2] = -p[2];
-      Normalize3(toEye);
+      for (int c = 0; c < 3; ++c) toEye[c] = Negate(p[c]);
+      Normalize4(toEye);
     }
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 all = _mm_cmpeq_ps(zero, zero);
 
     for (DWORD k = 0; k < block.lightCount; ++k) {
       const CameraLight& light = block.lights[k];
-      float l[3];
-      float factor = 1.0f;  // attenuation x spot factor
+      __m128 l[3];
+      __m128 factor = one;  // attenuation x spot factor
+      __m128 active = all;  // lanes the light reaches
       if (light.type == D3DLIGHT_DIRECTIONAL) {
-        l[0] = light.toLight[0], l[1] = light.toLight[1], l[2] = light.toLight[2];
+        for (int c = 0; c < 3; ++c) l[c] = _mm_set1_ps(light.toLight[c]);
       } else {
-        l[0] = light.position[0] - p[0], l[1] = light.position[1] - p[1], l[2] = light.position[2] - p[2];
-        const float distanceSquared = l[0] * l[0] + l[1] * l[1] + l[2] * l[2];
-        if (distanceSquared > light.rangeSquared) continue;  // out of range: nothing at all, not even ambient
-        const float distance = std::sqrt(distanceSquared);
-        if (distance > 0.0f) {
-          const float inverse = 1.0f / distance;
-          l[0] *= inverse, l[1] *= inverse, l[2] *= inverse;
-        }
-        factor = 1.0f / (light.attenuation[0] + light.attenuation[1] * distance +
-                         light.attenuation[2] * distanceSquared);
+        for (int c = 0; c < 3; ++c) l[c] = _mm_sub_ps(_mm_set1_ps(light.position[c]), p[c]);
+        const __m128 distanceSquared = Dot3(l, l);
+        // Out of range: nothing at all, not even ambient.
+        active = _mm_andnot_ps(_mm_cmpgt_ps(distanceSquared, _mm_set1_ps(light.rangeSquared)), all);
+        if (_mm_movemask_ps(active) == 0) continue;
+        const __m128 distance = _mm_sqrt_ps(distanceSquared);
+        const __m128 positive = _mm_cmpgt_ps(distance, zero);
+        const __m128 inverse = _mm_div_ps(one, distance);
+        for (int c = 0; c < 3; ++c) l[c] = Select(positive, _mm_mul_ps(l[c], inverse), l[c]);
+        factor = _mm_div_ps(one, _mm_add_ps(_mm_add_ps(_mm_set1_ps(light.attenuation[0]),
+                                                       _mm_mul_ps(_mm_set1_ps(light.attenuation[1]), distance)),
+                                            _mm_mul_ps(_mm_set1_ps(light.attenuation[2]), distanceSquared)));
         if (light.type == D3DLIGHT_SPOT) {
-          const float rho = -(l[0] * light.spotAxis[0] + l[1] * light.spotAxis[1] + l[2] * light.spotAxis[2]);
-          if (rho <= light.cosHalfPhi) continue;  // outside the outer cone
-          if (rho <= light.cosHalfTheta) {
-            const float t = (rho - light.cosHalfPhi) / (light.cosHalfTheta - light.cosHalfPhi);
-            factor *= light.falloff == 1.0f ? t : std::pow(t, light.falloff);
+          const __m128 axis[3] = {_mm_set1_ps(light.spotAxis[0]), _mm_set1_ps(light.spotAxis[1]),
+                                  _mm_set1_ps(light.spotAxis[2])};
+          const __m128 rho = Negate(Dot3(l, axis));
+          const __m128 cosPhi = _mm_set1_ps(light.cosHalfPhi), cosTheta = _mm_set1_ps(light.cosHalfTheta);
+          active = _mm_andnot_ps(_mm_cmple_ps(rho, cosPhi), active);  // outside the outer cone
+          if (_mm_movemask_ps(active) == 0) continue;
+          const __m128 penumbra = _mm_and_ps(_mm_cmple_ps(rho, cosTheta), active);
+          if (_mm_movemask_ps(penumbra) != 0) {
+            __m128 s = _mm_div_ps(_mm_sub_ps(rho, cosPhi), _mm_sub_ps(cosTheta, cosPhi));
+            if (light.falloff != 1.0f) s = PowLanes(penumbra, s, light.falloff);
+            factor = Select(penumbra, _mm_mul_ps(factor, s), factor);
           }
         }
       }
-      for (int c = 0; c < 3; ++c) colour[c] += factor * light.ambient[c];
-      const float nDotL = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
-      if (nDotL <= 0.0f) continue;  // facing away: no diffuse, no highlight
-      for (int c = 0; c < 3; ++c) colour[c] += factor * nDotL * light.diffuse[c];
+      for (int c = 0; c < 3; ++c)
+        colour[c] = Select(active, _mm_add_ps(colour[c], _mm_mul_ps(factor, _mm_set1_ps(light.ambient[c]))), colour[c]);
+      const __m128 nDotL = Dot3(n, l);
+      const __m128 lit = _mm_andnot_ps(_mm_cmple_ps(nDotL, zero), active);  // facing away: no diffuse, no highlight
+      if (_mm_movemask_ps(lit) == 0) continue;
+      const __m128 scaled = _mm_mul_ps(factor, nDotL);
+      for (int c = 0; c < 3; ++c)
+        colour[c] = Select(lit, _mm_add_ps(colour[c], _mm_mul_ps(scaled, _mm_set1_ps(light.diffuse[c]))), colour[c]);
       if (block.specular) {
-        float h[3] = {l[0] + toEye[0], l[1] + toEye[1], l[2] + toEye[2]};
-        Normalize3(h);
-        const float nDotH = n[0] * h[0] + n[1] * h[1] + n[2] * h[2];
-        if (nDotH > 0.0f) {
-          const float highlight = factor * std::pow(nDotH, block.power);
-          for (int c = 0; c < 3; ++c) specular[c] += highlight * light.specular[c];
+        __m128 h[3] = {_mm_add_ps(l[0], toEye[0]), _mm_add_ps(l[1], toEye[1]), _mm_add_ps(l[2], toEye[2])};
+        Normalize4(h);
+        const __m128 nDotH = Dot3(n, h);
+        const __m128 shiny = _mm_and_ps(_mm_cmpgt_ps(nDotH, zero), lit);
+        if (_mm_movemask_ps(shiny) != 0) {
+          const __m128 highlight = _mm_mul_ps(factor, PowLanes(shiny, nDotH, block.power));
+          for (int c = 0; c < 3; ++c)
+            specular[c] = Select(shiny, _mm_add_ps(specular[c], _mm_mul_ps(highlight, _mm_set1_ps(light.specular[c]))),
+                                 specular[c]);
         }
       }
     }
-    o.r = Clamp01(colour[0]);
-    o.g = Clamp01(colour[1]);
-    o.b = Clamp01(colour[2]);
-    o.a = block.alpha;
-    o.sr = Clamp01(specular[0]);
-    o.sg = Clamp01(specular[1]);
-    o.sb = Clamp01(specular[2]);
+    for (int c = 0; c < 3; ++c) {
+      _mm_store_ps(lane[4 + c], Clamp01x4(colour[c]));
+      _mm_store_ps(lane[8 + c], Clamp01x4(specular[c]));
+    }
+    _mm_store_ps(lane[7], _mm_set1_ps(block.alpha));
   }
+  for (int i = 0; i < 4; ++i) {
+    ProcessedVertex& o = out[i];
+    o.x = lane[0][i], o.y = lane[1][i], o.z = lane[2][i], o.w = lane[3][i];
+    o.r = lane[4][i], o.g = lane[5][i], o.b = lane[6][i], o.a = lane[7][i];
+    o.sr = lane[8][i], o.sg = lane[9][i], o.sb = lane[10][i];
+    o.u = lane[11][i], o.v = lane[12][i];
+  }
+}
+#endif
+
+}  // namespace
+
+void ProcessVertices(const VertexBlock& block, const D3DVERTEX* in, std::size_t count, ProcessedVertex* out) {
+  std::size_t i = 0;
+#if QUORVELLAN_VERTEX_SSE2
+  for (; i + 4 <= count; i += 4) ProcessFourVertices(block, in + i, out + i);
+#endif
+  for (; i < count; ++i) ProcessVertex(block, in[i], out[i]);
 }

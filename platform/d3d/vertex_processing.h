@@ -52,6 +52,11 @@ struct VertexBlock {
 
 // Collects the block from the state and the enabled lights (in index order).
 void BuildVertexBlock(VertexBlock& block, const DeviceState& state, const LightSlot* lights, std::size_t lightCount);
+// Its two halves: the matrices (world, view, projection), and the rest
+// (lights in camera space, material and lighting states, which depend on
+// the view but not on the world or projection matrices).
+void BuildVertexTransforms(VertexBlock& block, const DeviceState& state);
+void BuildVertexLighting(VertexBlock& block, const DeviceState& state, const LightSlot* lights, std::size_t lightCount);
 
 // Transforms and lights `count` vertices.
 void ProcessVertices(const VertexBlock& block, const D3DVERTEX* in, std::size_t count, ProcessedVertex* out);

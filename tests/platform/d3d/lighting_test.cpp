@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "d3d/render_state.h"
@@ -213,6 +214,60 @@ TEST(VertexLighting, CameraSpaceMatchesWorldSpace) {
   EXPECT_NEAR(out.r, e.r, 1e-5);
   EXPECT_NEAR(out.g, e.g, 1e-5);
   EXPECT_NEAR(out.b, e.b, 1e-5);
+}
+
+// A run of vertices is lit four at a time where the CPU allows it; every
+// vertex must come out with the same bits as when it is lit alone, for each
+// kind of light, in and out of range and cone, facing towards and away.
+TEST(VertexLighting, ManyVerticesAtOnceMatchOneAtATime) {
+  D3DLIGHT7 spot = PointLight({0, 8, 0}, 30, 1, 0.05f, 0.002f, 0.9f, 0.7f, 0.5f);
+  spot.dltType = D3DLIGHT_SPOT;
+  spot.dvDirection.x = 0.2f, spot.dvDirection.y = -1, spot.dvDirection.z = 0.1f;
+  spot.dvTheta = 0.5f, spot.dvPhi = 1.2f, spot.dvFalloff = 2.5f;
+  spot.dcvSpecular.r = spot.dcvSpecular.g = spot.dcvSpecular.b = 1;
+  D3DLIGHT7 flatSpot = spot;
+  flatSpot.dvFalloff = 1.0f;
+  flatSpot.dvPosition.x = -3;
+  D3DLIGHT7 sun = {};
+  sun.dltType = D3DLIGHT_DIRECTIONAL;
+  sun.dvDirection.x = 0.3f, sun.dvDirection.y = -0.8f, sun.dvDirection.z = 0.5f;
+  sun.dcvDiffuse.r = 0.4f, sun.dcvDiffuse.g = 0.5f, sun.dcvDiffuse.b = 0.6f;
+  sun.dcvAmbient.r = sun.dcvAmbient.g = sun.dcvAmbient.b = 0.1f;
+  sun.dcvSpecular.r = 0.5f;
+  D3DLIGHT7 lamp = PointLight({4, 2, -3}, 6, 0.5f, 0.1f, 0.01f, 1, 0.9f, 0.8f);  // short range
+  lamp.dcvAmbient.g = 0.3f;
+  lamp.dcvSpecular.b = 0.7f;
+  const std::vector<LightSlot> slots = {{spot, true, true}, {flatSpot, true, true}, {sun, true, true},
+                                        {lamp, true, true}};
+  std::vector<D3DVERTEX> in;
+  for (int i = 0; i < 67; ++i) {  // not a multiple of four: the tail takes the one-vertex path
+    const float a = 0.37f * static_cast<float>(i), b = 0.91f * static_cast<float>(i);
+    in.push_back(Vertex(5 * std::cos(a), std::sin(b) - 0.5f, 4 * std::sin(a), 0.1f * a, 0.2f * b, std::cos(b),
+                        std::sin(a), std::cos(a + b)));
+  }
+  in[5] = Vertex(0, 8, 0, 0, 0, 0, 1, 0);  // at the spot light's position
+  in[9] = Vertex(1, 1, 1, 0, 0, 0, 0, 0);  // no normal at all
+  for (int variant = 0; variant < 8; ++variant) {
+    DeviceState state;
+    SetDefaultDeviceState(state, false, 64, 64);
+    state.material = Mat(0.8, 0.6, 0.4, 0.3, 0.2, 0.1);
+    state.material.specular.r = state.material.specular.g = state.material.specular.b = 1;
+    state.material.power = (variant & 4) ? 1.0f : 6.5f;
+    state.renderStates[D3DRENDERSTATE_AMBIENT] = 0x203040;
+    state.renderStates[D3DRENDERSTATE_SPECULARENABLE] = (variant & 1) ? TRUE : FALSE;
+    state.renderStates[D3DRENDERSTATE_LOCALVIEWER] = (variant & 2) ? TRUE : FALSE;
+    state.renderStates[D3DRENDERSTATE_NORMALIZENORMALS] = (variant & 4) ? FALSE : TRUE;
+    state.world._41 = 0.5f, state.world._11 = 1.5f;
+    state.view._43 = 10;
+    VertexBlock block;
+    BuildVertexBlock(block, state, slots.data(), slots.size());
+    std::vector<ProcessedVertex> together(in.size()), alone(in.size());
+    ProcessVertices(block, in.data(), in.size(), together.data());
+    for (std::size_t i = 0; i < in.size(); ++i) ProcessVertices(block, &in[i], 1, &alone[i]);
+    for (std::size_t i = 0; i < in.size(); ++i)
+      EXPECT_EQ(std::memcmp(&together[i], &alone[i], sizeof(ProcessedVertex)), 0) << "variant " << variant
+                                                                                   << ", vertex " << i;
+  }
 }
 
 TEST(VertexLighting, LightingOffGivesWhite) {
