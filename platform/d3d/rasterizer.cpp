@@ -72,8 +72,19 @@ inline std::uint32_t Gouraud32Pixel(const std::uint32_t c[4], bool alpha) {
   return pixel;
 }
 
+// Flattened: ForEachSpan calls the span loop from two places (small and
+// large pieces), and both copies must be inlined to keep it cheap.
+#if defined(__SSE2__)
+// Lane masks of a four-pixel group: lanesFrom[n] selects lanes n..3,
+// lanesUpTo[n] lanes 0..n.
+alignas(16) constexpr std::uint32_t lanesFrom[4][4] = {
+    {~0u, ~0u, ~0u, ~0u}, {0, ~0u, ~0u, ~0u}, {0, 0, ~0u, ~0u}, {0, 0, 0, ~0u}};
+alignas(16) constexpr std::uint32_t lanesUpTo[4][4] = {
+    {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u}};
+#endif
+
 template <bool Alpha>
-void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
+[[gnu::flatten]] void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
   constexpr int channels = Alpha ? 4 : 3;
   const std::uint32_t d[4] = {t.colour[0].dx, t.colour[1].dx, t.colour[2].dx, t.colour[3].dx};
 #if defined(__SSE2__)
@@ -85,7 +96,6 @@ void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const T
   }
   const __m128i redMask = _mm_set1_epi32(0x00FF0000), greenMask = _mm_set1_epi32(0x0000FF00);
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i lanes = _mm_set_epi32(3, 2, 1, 0);
   const int groupLimit = targets.width & ~3;  // groups starting below this end inside the row
 #endif
   ForEachSpan(t, tile, [&](int y, int first, int last) {
@@ -99,23 +109,32 @@ void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const T
       for (int k = 0; k < channels; ++k)
         v[k] = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(At(t.colour[k], group - t.anchorX, dy))), offset[k]);
       const int groupEnd = last < groupLimit ? last : groupLimit - 1;  // last pixel drawn by groups
-      const __m128i firstLane = _mm_set1_epi32(first - group - 1), lastLane = _mm_set1_epi32(groupEnd - group + 1);
-      for (int base = 0; group <= groupEnd; group += 4, base += 4) {
+      const auto pack = [&] {
         __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v[0], 8), redMask),
                                                   _mm_and_si128(_mm_srli_epi32(v[1], 16), greenMask)),
                                      _mm_srli_epi32(v[2], 24));
         if constexpr (Alpha) pixel = _mm_or_si128(pixel, _mm_and_si128(v[3], alphaMask));
-        auto* out = reinterpret_cast<__m128i*>(row + group);
-        if (group >= first && group + 3 <= groupEnd) {
-          _mm_storeu_si128(out, pixel);
-        } else {  // covered lanes: first <= group + k <= groupEnd, i.e. first - group - 1 < base + k < ...
-          const __m128i lane = _mm_add_epi32(lanes, _mm_set1_epi32(base));
-          const __m128i covered = _mm_and_si128(_mm_cmpgt_epi32(lane, firstLane), _mm_cmplt_epi32(lane, lastLane));
-          const __m128i old = _mm_loadu_si128(out);
-          _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(covered, pixel), _mm_andnot_si128(covered, old)));
-        }
+        return pixel;
+      };
+      const auto next = [&] {
         for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(v[k], step[k]);
+        group += 4;
+      };
+      // Only the lanes first - group <= k <= end - group are stored.
+      const auto blend = [&](int end) {
+        const int from = first > group ? first - group : 0, to = end - group < 3 ? end - group : 3;  // 0..3 each
+        const __m128i covered = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(lanesFrom[from])),
+                                              _mm_load_si128(reinterpret_cast<const __m128i*>(lanesUpTo[to])));
+        auto* out = reinterpret_cast<__m128i*>(row + group);
+        const __m128i old = _mm_loadu_si128(out);
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(covered, pack()), _mm_andnot_si128(covered, old)));
+      };
+      if (group < first || groupEnd < group + 3) {  // a group the span starts inside of, or ends inside of
+        blend(groupEnd);
+        next();
       }
+      for (; group + 3 <= groupEnd; next()) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + group), pack());
+      if (group <= groupEnd) blend(groupEnd);
       x = groupEnd + 1;
     }
 #endif
@@ -130,7 +149,7 @@ void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const T
 }
 
 template <bool Depth, bool Textured, bool Specular, bool Wide>
-void DrawTriangle(const TriangleSetup& t, const RasterBlock& block, const TextureView* texture,
+[[gnu::flatten]] void DrawTriangle(const TriangleSetup& t, const RasterBlock& block, const TextureView* texture,
                   const RenderTargets& targets, const TileRect& tile) {
   const TargetFormat& format = targets.colourFormat;
   const DepthFormat& depthFormat = targets.depthFormat;

@@ -5,7 +5,12 @@
 // to the output stage.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <d3d.h>
 
@@ -100,39 +105,116 @@ inline bool Clip(const TriangleSetup& t, const TileRect& tile, int& x0, int& x1,
   return x0 <= x1 && y0 <= y1;
 }
 
+// Pieces of triangles at most this many pixels wide inside a tile take the
+// small path: every candidate pixel of a row is tested at once.
+inline constexpr int SmallWidth = 8;
+
+// The small path: calls span(y, first, last) for each row of the box
+// [x0, x0 + 7] x [y0, y1] with covered pixels, x1 being the box's last
+// column. The edge values at the candidate pixels are exact 32-bit
+// integers; false (nothing called) when some could be out of that range.
+// A row of a convex triangle covers one run of pixels, so the run is the
+// first to the last covered lane.
+template <typename SpanFunction>
+inline bool SmallSpans(const TriangleSetup& t, int x0, int x1, int y0, int y1, SpanFunction span) {
+  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  std::int32_t e[3], a[3], b[3];  // E at (x0, y0); its steps per column and per row
+  for (int i = 0; i < 3; ++i) {
+    const std::int64_t a64 = std::int64_t{t.edgeA[i]} * 16, b64 = std::int64_t{t.edgeB[i]} * 16;
+    const std::int64_t e64 = a64 * x0 + b64 * y0 + t.edgeC[i];
+    // |E| anywhere in the box (and its lanes up to x0 + 7) is at most this.
+    const std::int64_t reach = (e64 < 0 ? -e64 : e64) + (a64 < 0 ? -a64 : a64) * (SmallWidth - 1) +
+                               (b64 < 0 ? -b64 : b64) * (y1 - y0);
+    if (reach >= limit) return false;
+    e[i] = static_cast<std::int32_t>(e64), a[i] = static_cast<std::int32_t>(a64), b[i] = static_cast<std::int32_t>(b64);
+  }
+  const unsigned columns = (1u << (x1 - x0 + 1)) - 1u;  // lanes inside the box
+#if defined(__SSE2__)
+  static_assert(SmallWidth == 8, "two groups of four lanes");
+  __m128i low[3], high[3], down[3];  // E at lanes 0-3 and 4-7 of the row; the step to the next row
+  for (int i = 0; i < 3; ++i) {
+    low[i] = _mm_add_epi32(_mm_set1_epi32(e[i]), _mm_set_epi32(3 * a[i], 2 * a[i], a[i], 0));
+    high[i] = _mm_add_epi32(low[i], _mm_set1_epi32(4 * a[i]));
+    down[i] = _mm_set1_epi32(b[i]);
+  }
+  for (int y = y0; y <= y1; ++y) {
+    // A lane is covered when no edge value is negative: no sign bit in their OR.
+    const __m128i l = _mm_or_si128(_mm_or_si128(low[0], low[1]), low[2]);
+    const __m128i h = _mm_or_si128(_mm_or_si128(high[0], high[1]), high[2]);
+    const unsigned outside = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(l))) |
+                             static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(h))) << 4;
+    const unsigned covered = ~outside & columns;
+    if (covered) span(y, x0 + std::countr_zero(covered), x0 + 31 - std::countl_zero(covered));
+    for (int i = 0; i < 3; ++i) low[i] = _mm_add_epi32(low[i], down[i]), high[i] = _mm_add_epi32(high[i], down[i]);
+  }
+#else
+  for (int y = y0; y <= y1; ++y) {
+    unsigned covered = 0;
+    for (int lane = 0; lane < SmallWidth; ++lane) {
+      const std::int32_t any = (e[0] + a[0] * lane) | (e[1] + a[1] * lane) | (e[2] + a[2] * lane);
+      covered |= any >= 0 ? 1u << lane : 0u;
+    }
+    covered &= columns;
+    if (covered) span(y, x0 + std::countr_zero(covered), x0 + 31 - std::countl_zero(covered));
+    for (int i = 0; i < 3; ++i) e[i] += b[i];
+  }
+#endif
+  return true;
+}
+
+// The rows [y0, y1] narrowed to those where one sloped edge, E = a x + b y
+// + c, admits some column of [x0, x1]: E >= 0 at its best column. The
+// bound comes from a floating-point division, widened by a row on each
+// side so that it never drops a row it should keep; the rows it lets
+// through are still tested exactly.
+inline void NarrowRows(std::int64_t a, std::int64_t b, std::int64_t c, int x0, int x1, int& y0, int& y1) {
+  const std::int64_t best = a * (a > 0 ? x1 : x0) + c;  // E at the best column and y = 0
+  const double row = static_cast<double>(-best) / static_cast<double>(b);  // E = 0 there
+  const double low = y0 - 1.0, high = y1 + 1.0;
+  const double clamped = row < low ? low : (row > high ? high : row);
+  const int bound = static_cast<int>(clamped);  // truncated: within one row of floor and ceil
+  if (b > 0) {
+    if (bound - 1 > y0) y0 = bound - 1;  // rows from ceil(row)
+  } else {
+    if (bound + 1 < y1) y1 = bound + 1;  // rows up to floor(row)
+  }
+}
+
 // Calls span(y, first, last) for each row with covered pixels.
 template <typename SpanFunction>
 inline void ForEachSpan(const TriangleSetup& t, const TileRect& tile, SpanFunction span) {
   int x0, x1, y0, y1;
   if (!Clip(t, tile, x0, x1, y0, y1)) return;
+  if (x1 - x0 < SmallWidth && SmallSpans(t, x0, x1, y0, y1, span)) return;
+  std::int64_t a[3], b[3];
+  for (int i = 0; i < 3; ++i) {
+    a[i] = std::int64_t{t.edgeA[i]} * 16, b[i] = std::int64_t{t.edgeB[i]} * 16;
+    if (a[i] != 0) {
+      if (b[i] != 0) NarrowRows(a[i], b[i], t.edgeC[i], x0, x1, y0, y1);
+      continue;
+    }
+    // A horizontal edge admits whole rows: those where k + b (y - y0) >= 0.
+    const std::int64_t k = b[i] * y0 + t.edgeC[i];  // E at (0, y0)
+    if (b[i] > 0) {
+      const std::int64_t first = y0 + (k >= 0 ? 0 : (-k + b[i] - 1) / b[i]);
+      if (first > y0) y0 = first > y1 + 1 ? y1 + 1 : static_cast<int>(first);
+    } else if (b[i] < 0) {
+      if (k < 0) return;
+      const std::int64_t last = y0 + k / -b[i];
+      if (last < y1) y1 = static_cast<int>(last);
+    } else if (k < 0) {
+      return;
+    }
+  }
+  if (y0 > y1) return;
   EdgeWalker lower[3], upper[3];
   int lowerCount = 0, upperCount = 0;
   for (int i = 0; i < 3; ++i) {
-    const std::int64_t a = std::int64_t{t.edgeA[i]} * 16, b = std::int64_t{t.edgeB[i]} * 16;
-    const std::int64_t k = std::int64_t{t.edgeB[i]} * (std::int64_t{y0} * 16) + t.edgeC[i];  // E at (0, y0)
-    if (a > 0) {
-      lower[lowerCount++].Start(a, b, k, t.inverseStep[i]);
-    } else if (a < 0) {
-      upper[upperCount++].Start(a, b, k, t.inverseStep[i]);
-    } else {
-      // A horizontal edge admits whole rows: those where k + b (y - y0) >= 0.
-      if (b > 0) {
-        const std::int64_t first = y0 + (k >= 0 ? 0 : (-k + b - 1) / b);
-        if (first > y0) y0 = first > y1 + 1 ? y1 + 1 : static_cast<int>(first);
-      } else if (b < 0) {
-        if (k < 0) return;
-        const std::int64_t last = y0 + k / -b;
-        if (last < y1) y1 = static_cast<int>(last);
-      } else if (k < 0) {
-        return;
-      }
-    }
-  }
-  // Rows skipped at the top by a horizontal edge: move the sloped edges down.
-  const int start = t.minY > tile.y0 ? t.minY : tile.y0;
-  for (int skip = start; skip < y0; ++skip) {
-    for (int i = 0; i < lowerCount; ++i) lower[i].NextRow();
-    for (int i = 0; i < upperCount; ++i) upper[i].NextRow();
+    const std::int64_t k = b[i] * y0 + t.edgeC[i];  // E at (0, y0)
+    if (a[i] > 0)
+      lower[lowerCount++].Start(a[i], b[i], k, t.inverseStep[i]);
+    else if (a[i] < 0)
+      upper[upperCount++].Start(a[i], b[i], k, t.inverseStep[i]);
   }
   for (int y = y0; y <= y1; ++y) {
     std::int64_t lo = x0, hi = x1;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -165,6 +166,50 @@ TEST(FillConvention, DegenerateAndOffScreenTrianglesDrawNothing) {
   // A sliver between two rows of pixel centres covers none of them.
   const std::vector<int> count = Coverage({{At(10.1, 10.0625), At(40.1, 10.0625), At(40.1, 10.4)}}, 64);
   for (int value : count) ASSERT_EQ(value, 0);
+}
+
+TEST(FillConvention, SpansMatchTheEdgeTestAtEveryPixel) {
+  // Triangles from a fraction of a pixel to most of the screen, at 1/16
+  // positions, scanned over tiles of several sizes: the row walk (its
+  // narrow-piece path, its row limits and its edge stepping) must cover
+  // exactly the pixels whose centres pass all three edge tests.
+  const RasterBlock block = WholeScreen();
+  unsigned seed = 12345;
+  const auto next = [&seed](int range) {  // a small linear congruential sequence
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+  };
+  int drawn = 0;
+  for (int n = 0; n < 600; ++n) {
+    const int extent = 16 * (1 + next(n % 3 == 0 ? 60 : 12));  // in 1/16 pixel
+    const int ox = next(Size * 16), oy = next(Size * 16);
+    ScreenVertex v[3] = {};
+    for (ScreenVertex& p : v) {
+      p.x = ox + next(extent) - extent / 2;
+      p.y = oy + next(extent) - extent / 2;
+    }
+    TriangleSetup setup;
+    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup)) continue;
+    ++drawn;
+    std::vector<int> expected(Size * Size, 0);
+    for (int y = setup.minY; y <= setup.maxY; ++y)
+      for (int x = setup.minX; x <= setup.maxX; ++x) {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+          inside = inside && std::int64_t{setup.edgeA[i]} * (16 * x) + std::int64_t{setup.edgeB[i]} * (16 * y) +
+                                     setup.edgeC[i] >= 0;
+        expected[y * Size + x] = inside ? 1 : 0;
+      }
+    for (int tileSize : {64, 16, 8, 5}) {
+      std::vector<int> count(Size * Size, 0);
+      for (int ty = 0; ty < Size; ty += tileSize)
+        for (int tx = 0; tx < Size; tx += tileSize)
+          ForEachCoveredPixel(setup, TileRect{tx, ty, tx + tileSize, ty + tileSize},
+                              [&](int x, int y) { ++count[y * Size + x]; });
+      ASSERT_EQ(count, expected) << "triangle " << n << ", tiles of " << tileSize;
+    }
+  }
+  EXPECT_GT(drawn, 300);
 }
 
 }  // namespace
