@@ -54,7 +54,8 @@ unsigned DefaultThreadCount() {
 // [SECTION] Device record
 class SoftwareDevice final : public IDirect3DDevice7 {
  public:
-  SoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access) : access_(access), pipeline_(DefaultThreadCount()) {
+  SoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, WorkerPool* pool)
+      : access_(access), pipeline_(pool, DefaultThreadCount()) {
     parent_ = parent;
     if (parent_) parent_->AddRef();
   }
@@ -102,7 +103,7 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   HRESULT Flush();
   void ReleasePendingTextures();
   int TextureSlot(IDirectDrawSurface7* texture);
-  void StateChanged() { ++vertexSerial_, ++rasterSerial_; }
+  void StateChanged() { ++vertexSerial_, ++lightingSerial_, ++rasterSerial_; }
   LightSlot* Light(DWORD index);
 
   ULONG references_ = 1;
@@ -116,6 +117,7 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   DWORD enabledLights_ = 0;
   bool inScene_ = false;
   std::uint64_t vertexSerial_ = 1, rasterSerial_ = 1;  // bumped by every state change
+  std::uint64_t lightingSerial_ = 1;  // bumped by changes other than the world and projection matrices
   SoftwarePipeline pipeline_;
   // Textures named by recorded draws, referenced until the flush has drawn them.
   std::vector<IDirectDrawSurface7*> pendingTextures_;
@@ -385,7 +387,7 @@ HRESULT SoftwareDevice::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX ma
   if (!matrix) return DDERR_INVALIDPARAMS;
   switch (state) {
     case D3DTRANSFORMSTATE_WORLD: state_.world = *matrix; break;
-    case D3DTRANSFORMSTATE_VIEW: state_.view = *matrix; break;
+    case D3DTRANSFORMSTATE_VIEW: state_.view = *matrix, ++lightingSerial_; break;  // lights are kept in camera space
     case D3DTRANSFORMSTATE_PROJECTION: state_.projection = *matrix; break;
     default: return DDERR_INVALIDPARAMS;  // vertex blending and texture transforms are not offered
   }
@@ -406,7 +408,7 @@ HRESULT SoftwareDevice::GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX ma
 HRESULT SoftwareDevice::SetMaterial(LPD3DMATERIAL7 material) {
   if (!material) return DDERR_INVALIDPARAMS;
   state_.material = *material;
-  ++vertexSerial_;
+  ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
@@ -429,7 +431,7 @@ HRESULT SoftwareDevice::SetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
   LightSlot* slot = Light(lightIndex);
   slot->light = *light;
   slot->present = true;
-  ++vertexSerial_;
+  ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
@@ -451,7 +453,7 @@ HRESULT SoftwareDevice::LightEnable(DWORD lightIndex, BOOL enable) {
   if (on && enabledLights_ >= MaxActiveLights) return D3DERR_LIGHT_SET_FAILED;
   slot->enabled = on;
   enabledLights_ += on ? 1 : -1;
-  ++vertexSerial_;
+  ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
@@ -572,23 +574,25 @@ HRESULT SoftwareDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertex
   if (vertexCount == 0 || indexCount == 0) return D3D_OK;
   if (!vertices || !indices || vertexCount > MaxVerticesPerDraw) return DDERR_INVALIDPARAMS;
   if (type == D3DPT_TRIANGLELIST && indexCount % 3 != 0) return DDERR_INVALIDPARAMS;
-  for (DWORD i = 0; i < indexCount; ++i)
-    if (indices[i] >= vertexCount) return DDERR_INVALIDPARAMS;  // would read past the vertices
+  DWORD largest = 0;  // a reduction without branches, which the compiler vectorizes
+  for (DWORD i = 0; i < indexCount; ++i) largest = std::max<DWORD>(largest, indices[i]);
+  if (largest >= vertexCount) return DDERR_INVALIDPARAMS;  // would read past the vertices
 
   const int slot = textures_[0] ? TextureSlot(textures_[0]) : -1;
-  pipeline_.RecordDraw(state_, vertexSerial_, rasterSerial_, lights_.data(), lights_.size(), zBuffer_ != nullptr,
-                       slot, type, static_cast<const D3DVERTEX*>(vertices), vertexCount, indices, indexCount);
+  pipeline_.RecordDraw(state_, vertexSerial_, lightingSerial_, rasterSerial_, lights_.data(), lights_.size(),
+                       zBuffer_ != nullptr, slot, type, static_cast<const D3DVERTEX*>(vertices), vertexCount, indices,
+                       indexCount);
   if (pipeline_.ShouldFlush()) return Flush();
   return D3D_OK;
 }
 
 }  // namespace
 
-HRESULT CreateSoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, IDirectDrawSurface7* target,
-                             IDirect3DDevice7** device) {
+HRESULT CreateSoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, WorkerPool* pool,
+                             IDirectDrawSurface7* target, IDirect3DDevice7** device) {
   if (!device) return DDERR_INVALIDPARAMS;
   *device = nullptr;
-  auto* created = new (std::nothrow) SoftwareDevice(parent, access);
+  auto* created = new (std::nothrow) SoftwareDevice(parent, access, pool);
   if (!created) return DDERR_OUTOFMEMORY;
   const HRESULT result = created->Initialise(target);
   if (FAILED(result)) {

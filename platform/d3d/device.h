@@ -12,10 +12,13 @@
 // Fails like CreateDevice: DDERR_INVALIDPARAMS (no target, or a surface the
 // device cannot read), DDERR_INVALIDCAPS (not a 3D-device surface),
 // DDERR_INVALIDPIXELFORMAT (a target or z-buffer format it cannot draw).
-HRESULT CreateSoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, IDirectDrawSurface7* target,
-                             IDirect3DDevice7** device);
+// `pool` (may be null: the device then starts threads of its own) is the
+// DirectDraw object's, which outlives the device through `parent`.
+HRESULT CreateSoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, WorkerPool* pool,
+                             IDirectDrawSurface7* target, IDirect3DDevice7** device);
 
 // How many threads the device draws with (the caller's own included). A
-// new device uses every hardware thread; the image does not depend on it.
+// new device uses every hardware thread; the image does not depend on it. A
+// device on a DirectDraw object's pool resizes that pool, copies included.
 // E_INVALIDARG for a device that is not ours or a count of 0.
 HRESULT SetSoftwareDeviceThreads(IDirect3DDevice7* device, unsigned threads);

@@ -49,7 +49,8 @@ class Direct3DObject final : public IDirect3D7 {
     *device = nullptr;
     if (deviceKind != IID_IDirect3DRGBDevice) return D3DERR_INVALID_DEVICE;  // no hardware device on the host
     // FIXME: a target of another DirectDraw object is not refused.
-    return CreateSoftwareDevice(this, access_, target, device);
+    return CreateSoftwareDevice(this, access_, directDraw_ ? GetDirectDrawWorkerPool(directDraw_) : nullptr, target,
+                                device);
   }
 
   HRESULT STDMETHODCALLTYPE EnumZBufferFormats(REFCLSID deviceKind, LPD3DENUMPIXELFORMATSCALLBACK callback,

@@ -17,20 +17,30 @@ constexpr int FillRowsPerTask = 32;
 
 }  // namespace
 
-SoftwarePipeline::SoftwarePipeline(unsigned threads) : pool_(threads) {}
+SoftwarePipeline::SoftwarePipeline(WorkerPool* sharedPool, unsigned threads)
+    : ownPool_(sharedPool ? nullptr : std::make_unique<WorkerPool>(threads)),
+      pool_(sharedPool ? sharedPool : ownPool_.get()) {}
 
 bool SoftwarePipeline::ShouldFlush() const {
   return vertices_.size() >= FlushVertexLimit || triangles_.size() / 3 >= FlushTriangleLimit;
 }
 
-void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertexSerial, std::uint64_t rasterSerial,
-                                  const LightSlot* lights, std::size_t lightCount, bool depthBuffer, int textureSlot,
-                                  D3DPRIMITIVETYPE type, const D3DVERTEX* vertices, DWORD vertexCount,
-                                  const WORD* indices, DWORD indexCount) {
+void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertexSerial, std::uint64_t lightingSerial,
+                                  std::uint64_t rasterSerial, const LightSlot* lights, std::size_t lightCount,
+                                  bool depthBuffer, int textureSlot, D3DPRIMITIVETYPE type, const D3DVERTEX* vertices,
+                                  DWORD vertexCount, const WORD* indices, DWORD indexCount) {
   if (vertexBlocks_.empty() || vertexSerial != lastVertexSerial_) {
-    vertexBlocks_.emplace_back();
-    BuildVertexBlock(vertexBlocks_.back(), state, lights, lightCount);
+    if (!vertexBlocks_.empty() && lightingSerial == lastLightingSerial_) {
+      // Only the world or projection moved (one ball after another): the
+      // lights stay where the previous block put them in camera space.
+      vertexBlocks_.push_back(vertexBlocks_.back());
+      BuildVertexTransforms(vertexBlocks_.back(), state);
+    } else {
+      vertexBlocks_.emplace_back();
+      BuildVertexBlock(vertexBlocks_.back(), state, lights, lightCount);
+    }
     lastVertexSerial_ = vertexSerial;
+    lastLightingSerial_ = lightingSerial;
   }
   if (rasterBlocks_.empty() || rasterSerial != lastRasterSerial_ || textureSlot != lastTextureSlot_ ||
       depthBuffer != lastDepthBuffer_) {
@@ -49,23 +59,32 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
   draw.rasterBlock = static_cast<std::uint32_t>(rasterBlocks_.size() - 1);
   vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
 
+  // The triangle indices are written in place (the array keeps its
+  // capacity from flush to flush), three cache indices per triangle.
   const std::uint32_t base = draw.firstVertex;
-  const auto add = [&](DWORD a, DWORD b, DWORD c) {
-    triangles_.push_back(base + a);
-    triangles_.push_back(base + b);
-    triangles_.push_back(base + c);
-  };
+  const std::size_t start = triangles_.size();
   if (type == D3DPT_TRIANGLELIST) {
-    for (DWORD i = 0; i + 2 < indexCount; i += 3) add(indices[i], indices[i + 1], indices[i + 2]);
-  } else if (type == D3DPT_TRIANGLESTRIP) {
-    for (DWORD i = 0; i + 2 < indexCount; ++i) {
-      if (i & 1)
-        add(indices[i], indices[i + 2], indices[i + 1]);  // every other triangle turned to keep the winding
-      else
-        add(indices[i], indices[i + 1], indices[i + 2]);
+    const DWORD count = indexCount / 3 * 3;
+    triangles_.resize(start + count);
+    std::uint32_t* out = triangles_.data() + start;
+    for (DWORD i = 0; i < count; ++i) out[i] = base + indices[i];
+  } else if (type == D3DPT_TRIANGLESTRIP && indexCount >= 3) {
+    triangles_.resize(start + std::size_t{indexCount - 2} * 3);
+    std::uint32_t* out = triangles_.data() + start;
+    for (DWORD i = 0; i + 2 < indexCount; ++i, out += 3) {
+      const DWORD odd = i & 1;  // every other triangle turned to keep the winding
+      out[0] = base + indices[i];
+      out[1] = base + indices[i + 1 + odd];
+      out[2] = base + indices[i + 2 - odd];
     }
-  } else if (type == D3DPT_TRIANGLEFAN) {
-    for (DWORD i = 1; i + 1 < indexCount; ++i) add(indices[0], indices[i], indices[i + 1]);
+  } else if (type == D3DPT_TRIANGLEFAN && indexCount >= 3) {
+    triangles_.resize(start + std::size_t{indexCount - 2} * 3);
+    std::uint32_t* out = triangles_.data() + start;
+    for (DWORD i = 1; i + 1 < indexCount; ++i, out += 3) {
+      out[0] = base + indices[0];
+      out[1] = base + indices[i];
+      out[2] = base + indices[i + 1];
+    }
   }
   draw.triangleCount = static_cast<std::uint32_t>(triangles_.size() / 3) - draw.firstTriangle;
   draws_.push_back(draw);
@@ -106,14 +125,14 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
     screen_.resize(vertexCount);
     codes_.resize(vertexCount);
   }
-  pool_.Run(static_cast<unsigned>((vertexCount + VerticesPerChunk - 1) / VerticesPerChunk), &VertexTask, this);
+  pool_->Run(static_cast<unsigned>((vertexCount + VerticesPerChunk - 1) / VerticesPerChunk), &VertexTask, this);
 
   const std::size_t triangleCount = triangles_.size() / 3;
   chunkCount_ = static_cast<unsigned>((triangleCount + TrianglesPerChunk - 1) / TrianglesPerChunk);
   if (chunks_.size() < chunkCount_) chunks_.resize(chunkCount_);
   if (chunkCount_ > 0) {
-    pool_.Run(chunkCount_, &TriangleTask, this);
-    pool_.Run(static_cast<unsigned>(tilesAcross_ * tilesDown_), &RasterTask, this);
+    pool_->Run(chunkCount_, &TriangleTask, this);
+    pool_->Run(static_cast<unsigned>(tilesAcross_ * tilesDown_), &RasterTask, this);
   }
   targets_ = nullptr;
   textures_ = nullptr;
@@ -289,5 +308,5 @@ void SoftwarePipeline::Fill(BYTE* bits, LONG pitch, int bytesPerPixel, const REC
     job.bottom = std::max<int>(job.bottom, rects[i].bottom);
   }
   if (job.bottom <= job.top) return;
-  pool_.Run(static_cast<unsigned>((job.bottom - job.top + FillRowsPerTask - 1) / FillRowsPerTask), &FillTask, &job);
+  pool_->Run(static_cast<unsigned>((job.bottom - job.top + FillRowsPerTask - 1) / FillRowsPerTask), &FillTask, &job);
 }

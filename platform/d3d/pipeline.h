@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <d3d.h>
@@ -30,16 +31,21 @@
 
 class SoftwarePipeline {
  public:
-  explicit SoftwarePipeline(unsigned threads);
+  // Runs on `sharedPool` (the DirectDraw object's threads, which outlive the
+  // device), or on a pool of `threads` of its own when that is null.
+  SoftwarePipeline(WorkerPool* sharedPool, unsigned threads);
 
-  unsigned ThreadCount() const { return pool_.ThreadCount(); }
-  void SetThreadCount(unsigned threads) { pool_.Resize(threads); }
+  unsigned ThreadCount() const { return pool_->ThreadCount(); }
+  void SetThreadCount(unsigned threads) { pool_->Resize(threads); }
 
   // Records one draw. The serials say whether the state changed since the
-  // previous draw: equal serials reuse the previous draw's blocks. Triangle
-  // strips and fans are turned into lists here. Indices must be below
-  // vertexCount (the device checks).
-  void RecordDraw(const DeviceState& state, std::uint64_t vertexSerial, std::uint64_t rasterSerial,
+  // previous draw: equal serials reuse the previous draw's blocks, and a new
+  // vertex block with an unchanged lighting serial (only the world or
+  // projection matrix moved) keeps the previous block's camera-space lights.
+  // Triangle strips and fans are turned into lists here. Indices must be
+  // below vertexCount (the device checks).
+  void RecordDraw(const DeviceState& state, std::uint64_t vertexSerial, std::uint64_t lightingSerial,
+                  std::uint64_t rasterSerial,
                   const LightSlot* lights, std::size_t lightCount, bool depthBuffer, int textureSlot,
                   D3DPRIMITIVETYPE type, const D3DVERTEX* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
@@ -84,7 +90,8 @@ class SoftwarePipeline {
   std::size_t DrawOfVertex(std::uint32_t vertex) const;
   std::size_t DrawOfTriangle(std::uint32_t triangle) const;
 
-  WorkerPool pool_;
+  std::unique_ptr<WorkerPool> ownPool_;  // only when no pool was lent
+  WorkerPool* pool_;
 
   // Recorded scene.
   std::vector<D3DVERTEX> vertices_;
@@ -92,7 +99,7 @@ class SoftwarePipeline {
   std::vector<DrawRecord> draws_;
   std::vector<VertexBlock> vertexBlocks_;
   std::vector<RasterBlock> rasterBlocks_;
-  std::uint64_t lastVertexSerial_ = 0, lastRasterSerial_ = 0;
+  std::uint64_t lastVertexSerial_ = 0, lastLightingSerial_ = 0, lastRasterSerial_ = 0;
   int lastTextureSlot_ = -1;
   bool lastDepthBuffer_ = false;
 

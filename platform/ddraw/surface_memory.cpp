@@ -30,6 +30,11 @@ const PALETTEENTRY* GetSurfacePalette(IDirectDrawSurface7* surface) {
   return s && s->SurfacePalette() ? s->SurfacePalette()->Entries() : nullptr;
 }
 
+WorkerPool* GetDirectDrawWorkerPool(IDirectDraw7* directDraw) {
+  auto* object = dynamic_cast<DirectDrawObject*>(directDraw);
+  return object ? object->Pool() : nullptr;
+}
+
 HRESULT SetSurfaceBusy(IDirectDrawSurface7* surface, DWORD refusals) {
   Surface* s = Surface::FromInterface(surface);
   if (!s || s->Dead()) return DDERR_INVALIDPARAMS;

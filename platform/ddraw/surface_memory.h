@@ -24,3 +24,10 @@ IDirectDrawSurface7* GetAttachedZBuffer(IDirectDrawSurface7* surface);
 
 // The 256 entries of the palette set on a palettised surface, or null.
 const PALETTEENTRY* GetSurfacePalette(IDirectDrawSurface7* surface);
+
+class WorkerPool;
+
+// The threads of the DirectDraw object, or null for anything else. Whatever
+// draws for that object's surfaces (the software device) runs on them too, so
+// one display has one set of threads and its drawing and copies never compete.
+WorkerPool* GetDirectDrawWorkerPool(IDirectDraw7* directDraw);
