@@ -1,7 +1,9 @@
 // rasterizer.cpp: the span loops. One loop per combination of depth test,
 // texturing, specular and target width, chosen once per triangle, so that
 // the common case (Gouraud colour into a 32-bit target) runs without
-// per-pixel branches.
+// per-pixel branches. In the common case, pieces of triangles a few
+// four-pixel groups wide inside a tile are drawn group by group with the
+// edge tests done per lane, without finding spans.
 //
 // Colours are interpolated linearly on the screen (Gouraud, as the
 // rasterizers of the time did); texture coordinates are perspective-correct,
@@ -83,20 +85,139 @@ alignas(16) constexpr std::uint32_t lanesUpTo[4][4] = {
     {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u}};
 #endif
 
+#if defined(__SSE2__)
+// Narrow pieces of the common case: a piece whose columns fit in at most
+// NarrowGroups four-pixel groups (aligned as above) is drawn without
+// finding spans. Each group's lanes are tested against the three edges at
+// once, with exact 32-bit edge values as in ForEachSpan's small path, and
+// the covered lanes inside the piece's columns are blended into the
+// target. A row of a triangle covers one run of pixels, so these are the
+// very pixels the span loop draws, in the same colours: lane k of a group
+// at x holds At(x + k) exactly, carried from row to row by adding dy
+// (wrapping arithmetic). False, with nothing drawn, when the piece does not
+// qualify: too wide, reaching the groups past the target's right edge, or
+// edge values that could leave the 32-bit range. Six groups measured best
+// (fewer leave more pieces to the span loop; more test too many empty lanes).
+constexpr int NarrowGroups = 6;
+
+struct GouraudGroups {
+  __m128i offset[4];  // lane k: k dx, per channel
+  __m128i step[4];    // 4 dx, per channel
+  int groupLimit;     // groups starting below this end inside the row
+};
+
+// A narrow piece's vectors, all of them for the lanes of its first group:
+// E of each edge and its steps to the next group and row; the colour
+// channels and their steps to the next row (to the next group: step).
+struct NarrowPiece {
+  __m128i edge[3], edgeStep[3], edgeDown[3];
+  __m128i columns[NarrowGroups];  // per group, the lanes inside the piece's columns
+  __m128i colour[4], colourDown[4];
+};
+
+// The `rows` rows of a narrow piece, `Count` groups each, the first group
+// of the first row at `out`.
+template <bool Alpha, int Count>
+inline void DrawNarrowRows(NarrowPiece& p, const GouraudGroups& groups, std::uint32_t* out, LONG pitch, int rows) {
+  constexpr int channels = Alpha ? 4 : 3;
+  const __m128i redMask = _mm_set1_epi32(0x00FF0000), greenMask = _mm_set1_epi32(0x0000FF00);
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; rows > 0; --rows, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<BYTE*>(out) + pitch)) {
+    __m128i e[3] = {p.edge[0], p.edge[1], p.edge[2]}, v[4];
+    for (int k = 0; k < channels; ++k) v[k] = p.colour[k];
+    for (int g = 0; g < Count; ++g) {
+      // A lane is covered when no edge value is negative: no sign bit in their OR.
+      const __m128i outside = _mm_srai_epi32(_mm_or_si128(_mm_or_si128(e[0], e[1]), e[2]), 31);
+      const __m128i covered = _mm_andnot_si128(outside, p.columns[g]);
+      if (_mm_movemask_epi8(covered)) {
+        __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v[0], 8), redMask),
+                                                  _mm_and_si128(_mm_srli_epi32(v[1], 16), greenMask)),
+                                     _mm_srli_epi32(v[2], 24));
+        if constexpr (Alpha) pixel = _mm_or_si128(pixel, _mm_and_si128(v[3], alphaMask));
+        auto* group = reinterpret_cast<__m128i*>(out + 4 * g);
+        const __m128i old = _mm_loadu_si128(group);
+        _mm_storeu_si128(group, _mm_or_si128(_mm_and_si128(covered, pixel), _mm_andnot_si128(covered, old)));
+      }
+      if (g + 1 < Count) {
+        for (int i = 0; i < 3; ++i) e[i] = _mm_add_epi32(e[i], p.edgeStep[i]);
+        for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(v[k], groups.step[k]);
+      }
+    }
+    for (int i = 0; i < 3; ++i) p.edge[i] = _mm_add_epi32(p.edge[i], p.edgeDown[i]);
+    for (int k = 0; k < channels; ++k) p.colour[k] = _mm_add_epi32(p.colour[k], p.colourDown[k]);
+  }
+}
+
+// DrawNarrowRows for `count` (1 to Count) groups per row.
+template <bool Alpha, int Count>
+inline void DrawNarrowPiece(NarrowPiece& p, const GouraudGroups& groups, std::uint32_t* out, LONG pitch, int rows,
+                            int count) {
+  if constexpr (Count > 1) {
+    if (count < Count) return DrawNarrowPiece<Alpha, Count - 1>(p, groups, out, pitch, rows, count);
+  }
+  DrawNarrowRows<Alpha, Count>(p, groups, out, pitch, rows);
+}
+
+template <bool Alpha>
+bool DrawGouraud32Narrow(const TriangleSetup& t, const RenderTargets& targets, const GouraudGroups& groups, int x0,
+                         int x1, int y0, int y1) {
+  constexpr int channels = Alpha ? 4 : 3;
+  const int left = x0 & ~3;                  // first lane of the first group
+  const int count = ((x1 - left) >> 2) + 1;  // groups per row
+  if (count > NarrowGroups || (x1 & ~3) >= groups.groupLimit) return false;
+  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  NarrowPiece p;
+  for (int i = 0; i < 3; ++i) {
+    const std::int64_t a = std::int64_t{t.edgeA[i]} * 16, b = std::int64_t{t.edgeB[i]} * 16;
+    const std::int64_t e = a * left + b * y0 + t.edgeC[i];
+    // |E| at every lane of every row (and one row below) is at most this.
+    const std::int64_t reach = (e < 0 ? -e : e) + (a < 0 ? -a : a) * (4 * count - 1) + (b < 0 ? -b : b) * (y1 - y0);
+    if (reach >= limit) return false;
+    const auto a32 = static_cast<std::int32_t>(a);
+    p.edge[i] = _mm_add_epi32(_mm_set1_epi32(static_cast<std::int32_t>(e)), _mm_set_epi32(3 * a32, 2 * a32, a32, 0));
+    p.edgeStep[i] = _mm_set1_epi32(4 * a32);
+    p.edgeDown[i] = _mm_set1_epi32(static_cast<std::int32_t>(b));
+  }
+  const __m128i low = _mm_set1_epi32(x0 - 1), high = _mm_set1_epi32(x1 + 1);
+  __m128i lane = _mm_add_epi32(_mm_set1_epi32(left), _mm_set_epi32(3, 2, 1, 0));
+  for (int g = 0; g < count; ++g) {
+    p.columns[g] = _mm_and_si128(_mm_cmpgt_epi32(lane, low), _mm_cmplt_epi32(lane, high));
+    lane = _mm_add_epi32(lane, _mm_set1_epi32(4));
+  }
+  for (int k = 0; k < channels; ++k) {
+    const auto start = static_cast<int>(At(t.colour[k], left - t.anchorX, y0 - t.anchorY));
+    p.colour[k] = _mm_add_epi32(_mm_set1_epi32(start), groups.offset[k]);
+    p.colourDown[k] = _mm_set1_epi32(static_cast<int>(t.colour[k].dy));
+  }
+  auto* out = reinterpret_cast<std::uint32_t*>(targets.colour + static_cast<std::ptrdiff_t>(y0) * targets.colourPitch);
+  const LONG pitch = targets.colourPitch;
+  const int rows = y1 - y0 + 1;
+  DrawNarrowPiece<Alpha, NarrowGroups>(p, groups, out + left, pitch, rows, count);
+  return true;
+}
+#endif
+
 template <bool Alpha>
 [[gnu::flatten]] void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
   constexpr int channels = Alpha ? 4 : 3;
   const std::uint32_t d[4] = {t.colour[0].dx, t.colour[1].dx, t.colour[2].dx, t.colour[3].dx};
 #if defined(__SSE2__)
   static_assert(TileSize % 4 == 0, "four-pixel groups must not cross tiles");
-  __m128i offset[4], step[4];
+  GouraudGroups groups;
+  __m128i(&offset)[4] = groups.offset;
+  __m128i(&step)[4] = groups.step;
   for (int c = 0; c < channels; ++c) {
     offset[c] = _mm_set_epi32(static_cast<int>(3 * d[c]), static_cast<int>(2 * d[c]), static_cast<int>(d[c]), 0);
     step[c] = _mm_set1_epi32(static_cast<int>(4 * d[c]));
   }
   const __m128i redMask = _mm_set1_epi32(0x00FF0000), greenMask = _mm_set1_epi32(0x0000FF00);
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const int groupLimit = targets.width & ~3;  // groups starting below this end inside the row
+  const int groupLimit = groups.groupLimit = targets.width & ~3;  // groups starting below this end inside the row
+  {
+    int x0, x1, y0, y1;
+    if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
+    if (DrawGouraud32Narrow<Alpha>(t, targets, groups, x0, x1, y0, y1)) return;
+  }
 #endif
   ForEachSpan(t, tile, [&](int y, int first, int last) {
     const int dy = y - t.anchorY;
@@ -120,21 +241,23 @@ template <bool Alpha>
         for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(v[k], step[k]);
         group += 4;
       };
-      // Only the lanes first - group <= k <= end - group are stored.
-      const auto blend = [&](int end) {
-        const int from = first > group ? first - group : 0, to = end - group < 3 ? end - group : 3;  // 0..3 each
-        const __m128i covered = _mm_and_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(lanesFrom[from])),
-                                              _mm_load_si128(reinterpret_cast<const __m128i*>(lanesUpTo[to])));
+      // Only the covered lanes of the group are stored.
+      const auto blend = [&](__m128i covered) {
         auto* out = reinterpret_cast<__m128i*>(row + group);
         const __m128i old = _mm_loadu_si128(out);
         _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(covered, pack()), _mm_andnot_si128(covered, old)));
       };
-      if (group < first || groupEnd < group + 3) {  // a group the span starts inside of, or ends inside of
-        blend(groupEnd);
-        next();
+      const auto mask = [](const std::uint32_t(&lanes)[4]) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));
+      };
+      const int lastGroup = groupEnd & ~3;  // the group holding groupEnd
+      if (group == lastGroup) {             // lanes first & 3 to groupEnd & 3
+        blend(_mm_and_si128(mask(lanesFrom[first & 3]), mask(lanesUpTo[groupEnd & 3])));
+      } else {  // the first group from lane first & 3, whole groups, the last group up to lane groupEnd & 3
+        blend(mask(lanesFrom[first & 3]));
+        for (next(); group < lastGroup; next()) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + group), pack());
+        blend(mask(lanesUpTo[groupEnd & 3]));
       }
-      for (; group + 3 <= groupEnd; next()) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + group), pack());
-      if (group <= groupEnd) blend(groupEnd);
       x = groupEnd + 1;
     }
 #endif

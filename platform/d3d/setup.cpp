@@ -11,6 +11,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 StageSource ArgumentSource(DWORD argument, bool texture) {
@@ -43,15 +47,27 @@ StageSource Resolve(DWORD op, DWORD arg1, DWORD arg2, bool texture) {
 
 std::int64_t FloorDivide16(std::int64_t value) { return value >> SubpixelBits; }  // arithmetic shift floors
 
+// value clamped to +-4e18, inside int64; the planes never need more (see
+// the header). A NaN passes through.
 double Limit(double value) {
-  constexpr double limit = 4.0e18;  // inside int64; the planes never need more (see the header)
+  constexpr double limit = 4.0e18;
+#if defined(__SSE2__)
+  // maxsd/minsd return their second operand when either is a NaN, so
+  // max(-limit, value) is value < -limit ? -limit : value exactly, and
+  // min(limit, .) likewise; no branches.
+  const __m128d low = _mm_max_sd(_mm_set_sd(-limit), _mm_set_sd(value));
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(limit), low));
+#else
   return value < -limit ? -limit : (value > limit ? limit : value);
+#endif
 }
 
-// Round to nearest (halves away from zero) without a library call.
+// Round to nearest (halves away from zero) without a library call:
+// adding +-0.5 by the value's sign is the same addition (or subtraction)
+// as choosing it by a comparison, and -0 and +0 both truncate to 0.
 std::int64_t Round(double value) {
   const double limited = Limit(value);
-  return static_cast<std::int64_t>(limited < 0 ? limited - 0.5 : limited + 0.5);
+  return static_cast<std::int64_t>(limited + std::copysign(0.5, limited));
 }
 std::uint32_t FixedU32(double value) { return static_cast<std::uint32_t>(Round(value)); }
 std::uint64_t FixedU64(double value) { return static_cast<std::uint64_t>(Round(value)); }

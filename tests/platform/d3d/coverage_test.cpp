@@ -9,6 +9,7 @@
 // runs through (or between) the same pixel centres as before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -210,6 +211,75 @@ TEST(FillConvention, SpansMatchTheEdgeTestAtEveryPixel) {
     }
   }
   EXPECT_GT(drawn, 300);
+}
+
+TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
+  // The common case (Gouraud colour into a 32-bit target) draws narrow
+  // pieces group by group and wider ones span by span. Either way, exactly
+  // the pixels passing the three edge tests change, each to the colour
+  // planes' value there; the rest keep the background. The target is 70
+  // pixels wide (groups past 68 would cross its right edge), with and
+  // without an alpha channel, and a third of the triangles are drawn in a
+  // viewport inset from the target's edges, which cuts pieces off between
+  // the lanes of a group.
+  constexpr int width = 70, height = 70;
+  DeviceState state;
+  SetDefaultDeviceState(state, false, width, height);
+  RasterBlock whole, inset;
+  BuildRasterBlock(whole, state, false, -1);
+  state.viewport.dwX = 3, state.viewport.dwY = 2, state.viewport.dwWidth = 59, state.viewport.dwHeight = 61;
+  BuildRasterBlock(inset, state, false, -1);
+  unsigned seed = 777;
+  const auto next = [&seed](int range) {  // a small linear congruential sequence
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+  };
+  const auto at = [](const PlaneU32& p, int x, int y, const TriangleSetup& t) {
+    return p.at + p.dx * static_cast<std::uint32_t>(x - t.anchorX) + p.dy * static_cast<std::uint32_t>(y - t.anchorY);
+  };
+  constexpr std::uint32_t background = 0x5A5A5A5Au;
+  int drawn = 0;
+  for (int n = 0; n < 400; ++n) {
+    const bool alpha = n % 2 == 1;
+    const int extent = 16 * (1 + next(n % 4 == 0 ? 80 : 20));  // in 1/16 pixel
+    const int ox = next(width * 16), oy = next(height * 16);
+    ScreenVertex v[3] = {};
+    for (ScreenVertex& p : v) {
+      p.x = ox + next(extent) - extent / 2;
+      p.y = oy + next(extent) - extent / 2;
+      for (float& c : p.colour) c = static_cast<float>(next(1001)) / 1000.0f;
+    }
+    const RasterBlock& block = n % 3 == 2 ? inset : whole;
+    TriangleSetup setup;
+    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup)) continue;
+    ++drawn;
+    std::vector<std::uint32_t> expected(width * height, background), image(width * height, background);
+    for (int y = setup.minY; y <= setup.maxY; ++y)
+      for (int x = setup.minX; x <= setup.maxX; ++x) {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+          inside = inside && std::int64_t{setup.edgeA[i]} * (16 * x) + std::int64_t{setup.edgeB[i]} * (16 * y) +
+                                     setup.edgeC[i] >= 0;
+        if (!inside) continue;
+        std::uint32_t pixel = ((at(setup.colour[0], x, y, setup) >> 8) & 0x00FF0000u) |
+                              ((at(setup.colour[1], x, y, setup) >> 16) & 0x0000FF00u) |
+                              (at(setup.colour[2], x, y, setup) >> 24);
+        if (alpha) pixel |= at(setup.colour[3], x, y, setup) & 0xFF000000u;
+        expected[y * width + x] = pixel;
+      }
+    RenderTargets targets = {};
+    targets.colour = reinterpret_cast<BYTE*>(image.data());
+    targets.colourPitch = width * 4;
+    targets.colourFormat = {4, {16, 8, 0, alpha ? 24 : 0}, {8, 8, 8, alpha ? 8 : 0}, alpha ? 0xFF000000u : 0u};
+    targets.width = width;
+    targets.height = height;
+    for (int ty = 0; ty < height; ty += TileSize)
+      for (int tx = 0; tx < width; tx += TileSize)
+        RasterizeTriangle(setup, block, nullptr, targets,
+                          TileRect{tx, ty, std::min(tx + TileSize, width), std::min(ty + TileSize, height)});
+    ASSERT_EQ(image, expected) << "triangle " << n << (alpha ? ", with alpha" : "");
+  }
+  EXPECT_GT(drawn, 200);
 }
 
 }  // namespace
