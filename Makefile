@@ -5,7 +5,7 @@
 # Both first install what is missing (scripts/install-deps).
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-BUILD_TYPE ?= RelWithDebInfo
+BUILD_TYPE ?= Release
 
 .PHONY: run test deps build unit windows-check sanitize clean bench
 
