@@ -2,21 +2,13 @@
 // writes, the clear colour in a target's format, and rectangle fills.
 #include "d3d/output_merge.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
 
-int LowestBit(DWORD mask) {
-  int bit = 0;
-  while (bit < 32 && !(mask & (1u << bit))) ++bit;
-  return bit;
-}
-
-int BitWidth(DWORD mask) {
-  int width = 0;
-  for (int bit = 0; bit < 32; ++bit) width += (mask >> bit) & 1u;
-  return width;
-}
+int LowestBit(DWORD mask) { return std::countr_zero(mask); }  // 32 for an empty mask
+int BitWidth(DWORD mask) { return std::popcount(mask); }
 
 bool Contiguous(DWORD mask) {
   if (!mask) return true;
