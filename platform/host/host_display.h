@@ -72,8 +72,13 @@ class HostDisplay {
   ~HostDisplay() = default;  // backends are owned by whoever made them, never deleted through the seam
 };
 
-// The process's host services.
+class HostWindowSystem;  // host_windows.h
+class HostDialogs;       // host_dialogs.h
+
+// The process's host services; each is null until a backend installs itself.
 struct HostRecord {
-  HostDisplay* display;  // the backend DirectDraw shows on; null until one is installed
+  HostDisplay* display;       // the backend DirectDraw shows on
+  HostWindowSystem* windows;  // the backend that shows top-level windows and reports input
+  HostDialogs* dialogs;       // the backend that shows modal dialogs
 };
 inline HostRecord theHost{};

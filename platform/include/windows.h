@@ -12,8 +12,12 @@
 //   [SECTION] Result codes
 //   [SECTION] Interface identifiers  GUID, IID, IsEqualGUID
 //   GDI bitmaps and device contexts: <wingdi.h>
+//   Process and system services:      <winbase.h>
+//   Registry of the current user:     <winreg.h>
+//   Windows, messages, dialogs:       <winuser.h>
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -35,6 +39,24 @@ using LPWORD = WORD*;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using HRESULT = std::int32_t;
+using SHORT = std::int16_t;
+using USHORT = std::uint16_t;
+using LPBYTE = BYTE*;
+using LPLONG = LONG*;
+using LPINT = int*;
+using LPBOOL = BOOL*;
+using ATOM = WORD;
+using COLORREF = DWORD;
+// Pointer-sized integers, as the published names have them.
+using INT_PTR = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using SIZE_T = std::size_t;
+using WPARAM = UINT_PTR;
+using LPARAM = LONG_PTR;
+using LRESULT = LONG_PTR;
 
 inline constexpr BOOL FALSE = 0;
 inline constexpr BOOL TRUE = 1;
@@ -49,6 +71,16 @@ QUORVELLAN_DECLARE_HANDLE(HINSTANCE);
 QUORVELLAN_DECLARE_HANDLE(HDC);
 QUORVELLAN_DECLARE_HANDLE(HBITMAP);
 QUORVELLAN_DECLARE_HANDLE(HPALETTE);
+QUORVELLAN_DECLARE_HANDLE(HKEY);
+QUORVELLAN_DECLARE_HANDLE(HICON);
+QUORVELLAN_DECLARE_HANDLE(HBRUSH);
+QUORVELLAN_DECLARE_HANDLE(HMENU);
+QUORVELLAN_DECLARE_HANDLE(HFONT);
+QUORVELLAN_DECLARE_HANDLE(HIMC);
+using HCURSOR = HICON;
+using PHKEY = HKEY*;
+// Any exported entry of a library; callers cast it to the entry's real type.
+using FARPROC = LONG_PTR (*)();
 using HGDIOBJ = void*;
 using HMODULE = HINSTANCE;
 
@@ -66,6 +98,13 @@ struct POINT {
   LONG y;
 };
 using LPPOINT = POINT*;
+
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 // [SECTION] Calling conventions: one convention on the host, so these are empty.
 #define WINAPI
@@ -103,4 +142,8 @@ using REFCLSID = const CLSID&;
 inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
 inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
 
+#include <winerror.h>
 #include <wingdi.h>
+#include <winbase.h>
+#include <winreg.h>
+#include <winuser.h>

@@ -2,7 +2,8 @@
 // with colour tables, memory device contexts and BitBlt. Surfaces of
 // DirectDraw hand out device contexts of the same kind (GetDC).
 //
-// Not here: pens, brushes, text, regions, printing.
+// Also the stock objects and the clip box of the screen's context.
+// Not here: pens, drawing with brushes, text, regions, printing.
 #pragma once
 
 #include <windows.h>
@@ -69,3 +70,19 @@ BOOL WINAPI BitBlt(HDC destination, int x, int y, int width, int height, HDC sou
                    DWORD rop);
 BOOL WINAPI DeleteDC(HDC dc);
 BOOL WINAPI DeleteObject(HGDIOBJ object);  // FALSE for null or unknown objects
+
+// [SECTION] Stock objects and clipping of the screen's context
+inline constexpr int WHITE_BRUSH = 0;
+inline constexpr int LTGRAY_BRUSH = 1;
+inline constexpr int GRAY_BRUSH = 2;
+inline constexpr int DKGRAY_BRUSH = 3;
+inline constexpr int BLACK_BRUSH = 4;
+inline constexpr int NULL_BRUSH = 5;
+inline constexpr int DEFAULT_GUI_FONT = 17;
+// GetClipBox results.
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+inline constexpr int COMPLEXREGION = 3;
+
+HGDIOBJ WINAPI GetStockObject(int object);  // null for an unknown number
+int WINAPI GetClipBox(HDC dc, LPRECT rect);  // a region code above, 0 on failure

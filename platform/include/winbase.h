@@ -1,0 +1,123 @@
+// winbase.h (host target): the process and system services the saver calls,
+// declared in our own words from the published Win32 API. platform/win32
+// provides them on Linux (command_line.cpp, module_table.cpp, fault_guard.cpp,
+// ...). CharNextA is declared with the other text calls in <winuser.h>.
+//
+// Index:
+//   [SECTION] Version                 OSVERSIONINFOA, VER_PLATFORM_*
+//   [SECTION] System parameters       SPI_SCREENSAVERRUNNING
+//   [SECTION] Exceptions              EXCEPTION_RECORD, EXCEPTION_POINTERS, codes, filter results
+//   [SECTION] Functions
+#pragma once
+
+#include <windows.h>
+
+// Not among windows.h's base types yet; the same alias may be declared twice.
+using PVOID = void*;
+
+// [SECTION] Version
+struct OSVERSIONINFOA {
+  DWORD dwOSVersionInfoSize;  // callers set sizeof(OSVERSIONINFOA)
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;        // the Windows 95 family keeps major.minor in the high word
+  DWORD dwPlatformId;         // VER_PLATFORM_*
+  CHAR szCSDVersion[128];     // service pack text, "" for none
+};
+using LPOSVERSIONINFOA = OSVERSIONINFOA*;
+
+inline constexpr DWORD VER_PLATFORM_WIN32s = 0;
+inline constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;  // Windows 95, 98, Me
+inline constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+
+// [SECTION] System parameters
+// Tells the system a saver is running; uiParam is the new state, pvParam
+// receives the previous one as a BOOL.
+inline constexpr UINT SPI_SETSCREENSAVERRUNNING = 97;
+inline constexpr UINT SPI_SCREENSAVERRUNNING = SPI_SETSCREENSAVERRUNNING;
+
+// [SECTION] Exceptions
+inline constexpr DWORD EXCEPTION_MAXIMUM_PARAMETERS = 15;
+inline constexpr DWORD EXCEPTION_NONCONTINUABLE = 1;  // ExceptionFlags bit
+
+struct EXCEPTION_RECORD {
+  DWORD ExceptionCode;               // EXCEPTION_*
+  DWORD ExceptionFlags;              // 0 or EXCEPTION_NONCONTINUABLE
+  EXCEPTION_RECORD* ExceptionRecord; // the exception this one was raised in, or null
+  PVOID ExceptionAddress;            // the instruction that faulted
+  DWORD NumberParameters;            // ExceptionInformation entries in use
+  ULONG_PTR ExceptionInformation[EXCEPTION_MAXIMUM_PARAMETERS];
+};
+using PEXCEPTION_RECORD = EXCEPTION_RECORD*;
+
+// The processor state at the fault. Opaque on the host: it is the machine's
+// own signal context, which only the platform layer reads.
+struct CONTEXT;
+using PCONTEXT = CONTEXT*;
+
+struct EXCEPTION_POINTERS {
+  PEXCEPTION_RECORD ExceptionRecord;
+  PCONTEXT ContextRecord;
+};
+using PEXCEPTION_POINTERS = EXCEPTION_POINTERS*;
+using LPEXCEPTION_POINTERS = EXCEPTION_POINTERS*;
+
+// Access violations and in-page errors carry two parameters: 0 read, 1 write,
+// 8 execute; then the address that was reached for.
+inline constexpr DWORD EXCEPTION_GUARD_PAGE = 0x80000001u;
+inline constexpr DWORD EXCEPTION_DATATYPE_MISALIGNMENT = 0x80000002u;
+inline constexpr DWORD EXCEPTION_BREAKPOINT = 0x80000003u;
+inline constexpr DWORD EXCEPTION_SINGLE_STEP = 0x80000004u;
+inline constexpr DWORD EXCEPTION_ACCESS_VIOLATION = 0xC0000005u;
+inline constexpr DWORD EXCEPTION_IN_PAGE_ERROR = 0xC0000006u;
+inline constexpr DWORD EXCEPTION_INVALID_HANDLE = 0xC0000008u;
+inline constexpr DWORD EXCEPTION_ILLEGAL_INSTRUCTION = 0xC000001Du;
+inline constexpr DWORD EXCEPTION_NONCONTINUABLE_EXCEPTION = 0xC0000025u;
+inline constexpr DWORD EXCEPTION_INVALID_DISPOSITION = 0xC0000026u;
+inline constexpr DWORD EXCEPTION_ARRAY_BOUNDS_EXCEEDED = 0xC000008Cu;
+inline constexpr DWORD EXCEPTION_FLT_DENORMAL_OPERAND = 0xC000008Du;
+inline constexpr DWORD EXCEPTION_FLT_DIVIDE_BY_ZERO = 0xC000008Eu;
+inline constexpr DWORD EXCEPTION_FLT_INEXACT_RESULT = 0xC000008Fu;
+inline constexpr DWORD EXCEPTION_FLT_INVALID_OPERATION = 0xC0000090u;
+inline constexpr DWORD EXCEPTION_FLT_OVERFLOW = 0xC0000091u;
+inline constexpr DWORD EXCEPTION_FLT_STACK_CHECK = 0xC0000092u;
+inline constexpr DWORD EXCEPTION_FLT_UNDERFLOW = 0xC0000093u;
+inline constexpr DWORD EXCEPTION_INT_DIVIDE_BY_ZERO = 0xC0000094u;
+inline constexpr DWORD EXCEPTION_INT_OVERFLOW = 0xC0000095u;
+inline constexpr DWORD EXCEPTION_PRIV_INSTRUCTION = 0xC0000096u;
+inline constexpr DWORD EXCEPTION_STACK_OVERFLOW = 0xC00000FDu;
+
+// What an exception filter answers.
+inline constexpr LONG EXCEPTION_EXECUTE_HANDLER = 1;      // the fault is handled: run the handler
+inline constexpr LONG EXCEPTION_CONTINUE_SEARCH = 0;      // not handled here: the process dies of it
+inline constexpr LONG EXCEPTION_CONTINUE_EXECUTION = -1;  // fixed: run the faulting instruction again
+
+using PTOP_LEVEL_EXCEPTION_FILTER = LONG(WINAPI*)(EXCEPTION_POINTERS* exceptionInfo);
+using LPTOP_LEVEL_EXCEPTION_FILTER = PTOP_LEVEL_EXCEPTION_FILTER;
+
+// [SECTION] Functions
+
+// Command line and text.
+LPSTR WINAPI GetCommandLineA();                  // the program and its arguments, quoted as Windows would
+int WINAPI lstrcmpiA(LPCSTR first, LPCSTR second);  // case-insensitive: <0, 0, >0
+
+// Libraries. Only the system libraries the platform layer offers can be
+// loaded; nothing is read from the file system.
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);  // null: this program; a library only while loaded
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName);        // counts a reference; null when not offered
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
+BOOL WINAPI FreeLibrary(HMODULE module);             // unloads when the last reference goes
+
+// System.
+BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA versionInfo);  // FALSE unless the size field is right
+DWORD WINAPI GetTickCount();                              // milliseconds; wraps after 49.7 days
+void WINAPI Sleep(DWORD milliseconds);                    // 0 gives up the rest of the time slice
+BOOL WINAPI SystemParametersInfoA(UINT action, UINT uiParam, PVOID pvParam, UINT winIni);
+
+// Process.
+[[noreturn]] void WINAPI ExitProcess(UINT exitCode);
+
+// Faults: the filter sees every processor fault no handler took; returns the previous filter.
+LPTOP_LEVEL_EXCEPTION_FILTER WINAPI SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
+// The system's own answer: reports the fault on stderr and says EXCEPTION_EXECUTE_HANDLER.
+LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* exceptionInfo);
