@@ -13,7 +13,6 @@
 #include <windows.h>
 
 // Not among windows.h's base types yet; the same alias may be declared twice.
-using PVOID = void*;
 
 // [SECTION] Version
 struct OSVERSIONINFOA {

@@ -33,6 +33,7 @@ using BOOL = int;
 using FLOAT = float;
 using CHAR = char;
 using LPVOID = void*;
+using PVOID = void*;
 using LPCVOID = const void*;
 using LPDWORD = DWORD*;
 using LPWORD = WORD*;
