@@ -21,6 +21,8 @@
 
 #include <windows.h>
 
+#include "host/host_display.h"  // theHost, where a backend installs itself
+
 inline constexpr DWORD kHostWaitForever = 0xFFFFFFFF;
 
 struct HostWindowRequest {
@@ -45,8 +47,9 @@ class HostWindowSystem {
 
   // Delivers the events that have arrived (through window_system.h) and
   // returns; when none has, waits up to `milliseconds` (kHostWaitForever: no
-  // limit)
-  // or until WakeUp.
+  // limit) or until WakeUp. It is called again from inside an event it
+  // delivers when a procedure runs a modal loop there, so take events one at
+  // a time rather than walking a batch that the inner call may also walk.
   virtual void WaitForEvents(DWORD milliseconds) = 0;
   virtual void WakeUp() = 0;  // async-signal-safe
 

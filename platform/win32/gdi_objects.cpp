@@ -73,6 +73,7 @@ GdiDC* LookUpDC(const void* handle) {
   const DWORD value = HandleValue(handle);
   GdiSlot* slot = SlotOf(value, GdiKind::MemoryDC);
   if (!slot) slot = SlotOf(value, GdiKind::SurfaceDC);
+  if (!slot) slot = SlotOf(value, GdiKind::ScreenDC);
   return slot ? static_cast<GdiDC*>(slot->object) : nullptr;
 }
 
@@ -83,7 +84,7 @@ const PixelView* TargetOf(const GdiDC& dc) {
 }
 
 HDC CreateSurfaceDC(const PixelView& target) {
-  auto* dc = new (std::nothrow) GdiDC{GdiKind::SurfaceDC, nullptr, target};
+  auto* dc = new (std::nothrow) GdiDC{GdiKind::SurfaceDC, nullptr, target, nullptr};
   if (!dc) return nullptr;
   const DWORD value = AllocateGdiHandle(GdiKind::SurfaceDC, dc);
   if (!value) delete dc;
@@ -113,7 +114,7 @@ HDC WINAPI CreateCompatibleDC(HDC reference) {
   // Every context draws in the format of what is selected into it, so the
   // reference context only has to be a real one.
   if (reference && !LookUpDC(reference)) return nullptr;
-  auto* dc = new (std::nothrow) GdiDC{GdiKind::MemoryDC, StockBitmapHandle(), PixelView{}};
+  auto* dc = new (std::nothrow) GdiDC{GdiKind::MemoryDC, StockBitmapHandle(), PixelView{}, nullptr};
   if (!dc) return nullptr;
   const DWORD value = AllocateGdiHandle(GdiKind::MemoryDC, dc);
   if (!value) delete dc;

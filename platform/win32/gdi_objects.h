@@ -18,7 +18,9 @@ HDC CreateSurfaceDC(const PixelView& target);
 bool DeleteSurfaceDC(HDC dc);  // false for anything but a surface context
 
 // [SECTION] For the GDI files
-enum class GdiKind : BYTE { Free, Bitmap, MemoryDC, SurfaceDC };
+// ScreenDC: GetDC's context of the screen or a window (nothing to draw into on
+// the host; it answers GetClipBox and serves as a reference context).
+enum class GdiKind : BYTE { Free, Bitmap, MemoryDC, SurfaceDC, ScreenDC };
 
 struct GdiBitmap {
   PixelView view;      // row 0 is the top row (negative pitch for bottom-up DIBs)
@@ -34,9 +36,10 @@ struct GdiBitmap {
 };
 
 struct GdiDC {
-  GdiKind kind;        // MemoryDC or SurfaceDC
+  GdiKind kind;        // MemoryDC, SurfaceDC or ScreenDC
   HBITMAP bitmap;      // MemoryDC: the selected bitmap (the stock bitmap at first)
   PixelView surface;   // SurfaceDC: the surface's pixels
+  HWND window;         // ScreenDC: the window it was got for; null for the whole screen
 };
 
 inline constexpr DWORD kGdiSlotCount = 4096;  // live objects at one time; creation fails beyond
@@ -61,6 +64,6 @@ DWORD AllocateGdiHandle(GdiKind kind, void* object);  // 0 when the table is ful
 void FreeGdiHandle(DWORD handle);
 DWORD HandleValue(const void* handle);                // 0 for values that cannot be ours
 GdiBitmap* LookUpBitmap(const void* handle);          // includes the stock bitmap
-GdiDC* LookUpDC(const void* handle);                  // memory and surface contexts
+GdiDC* LookUpDC(const void* handle);                  // memory, surface and screen contexts
 // The pixels a context draws into; null when it has none that can be drawn on.
 const PixelView* TargetOf(const GdiDC& dc);

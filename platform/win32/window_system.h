@@ -20,7 +20,9 @@ void HostText(HWND window, const char* utf8);
 void HostMouseMove(HWND window, POINT client, WPARAM keys);
 // WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN, ... WM_MBUTTONUP.
 void HostMouseButton(HWND window, UINT message, POINT client, WPARAM keys);
-void HostMouseWheel(HWND window, int delta, POINT screen, WPARAM keys);  // delta in WHEEL_DELTA units
+// `delta` counts notches, positive away from the user; each is WHEEL_DELTA in
+// the message, which goes to the focus window.
+void HostMouseWheel(HWND window, int delta, POINT screen, WPARAM keys);
 // The window got or lost the input focus: WM_ACTIVATEAPP, WM_ACTIVATE and
 // WM_SETFOCUS / WM_KILLFOCUS, as when the focus moves between processes.
 void HostFocus(HWND window, bool gained);

@@ -111,6 +111,12 @@ bool OffscreenDisplay::Present(const HostFrame& frame, const RECT& region) {
 }
 
 bool OffscreenDisplay::WindowClientRect(HWND window, RECT& screenRect) {
+  RECT client{};
+  POINT origin{0, 0};
+  if (IsWindow(window) && GetClientRect(window, &client) && ClientToScreen(window, &origin)) {
+    screenRect = RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    return true;
+  }
   for (const Window& w : windows_) {
     if (w.handle == window) {
       screenRect = w.screenRect;

@@ -2,7 +2,7 @@
 // headless tools. Its "screen" is a block of memory of the desktop's size and
 // depth that callers read back; callers also take the display away and give it
 // back (as when another program takes the screen), set a video-memory budget,
-// and name windows as plain rectangles.
+// and name bare rectangles as windows when they make none.
 //
 // Depends on: host_display.h (the seam it implements), ddraw/pixel_formats.h
 // (the converter that puts frames on the screen).
@@ -42,8 +42,8 @@ class OffscreenDisplay final : public HostDisplay {
   void TakeDisplay();      // another program now owns the screen
   void GiveBackDisplay();  // it has let go
   void SetVideoMemoryBytes(std::uint64_t bytes) { videoMemoryBytes_ = bytes; }
-  // FIXME: windows are plain rectangles named here until the window system
-  // (platform/win32) owns windows and the host learns them from it.
+  // Windows the window system knows are asked of it (GetClientRect and
+  // ClientToScreen); tests without windows may name bare rectangles here.
   void SetWindowClientRect(HWND window, const RECT& screenRect);
   void ForgetWindow(HWND window);
 

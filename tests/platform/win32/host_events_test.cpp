@@ -1,0 +1,241 @@
+// host_events_test.cpp: what the host's events become, injected through the
+// offscreen window host so they take the real path: input messages and their
+// parameters, WM_SETCURSOR, characters, activation, close requests, exposure,
+// a foreign parent going away, power events and termination signals.
+#include <signal.h>
+
+#include <functional>
+
+#include "window_test_support.h"
+
+namespace {
+
+constexpr LPARAM kRepeatOne = 1;
+constexpr LPARAM kAltBit = LPARAM(1) << 29;
+constexpr LPARAM kWasDown = LPARAM(1) << 30;
+constexpr LPARAM kReleased = LPARAM(DWORD(1) << 31);
+
+// [SECTION] Input
+struct InputCase {
+  const char* name;
+  std::function<void(OffscreenWindows&, HWND)> inject;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class InputTest : public HostedWindowTest, public testing::WithParamInterface<InputCase> {};
+
+TEST_P(InputTest, BecomesTheMessageWindowsSends) {
+  HWND w = Make(WS_POPUP | WS_VISIBLE, nullptr, RECT{100, 100, 300, 300});
+  ValidateRect(w, nullptr);
+  Host().SetCursorPosition(POINT{500, 400});
+  GetParam().inject(Host(), w);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, w);
+  EXPECT_EQ(m.message, GetParam().message) << MessageName(m.message);
+  EXPECT_EQ(m.wParam, GetParam().wParam);
+  EXPECT_EQ(DWORD(m.lParam), DWORD(GetParam().lParam));
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowEvents, InputTest,
+    testing::Values(
+        InputCase{"KeyDown", [](OffscreenWindows& h, HWND w) { h.InjectKey(w, 'A', true); }, WM_KEYDOWN, 'A', kRepeatOne},
+        InputCase{"KeyRepeat", [](OffscreenWindows& h, HWND w) { h.InjectKey(w, 'A', true, false, true); }, WM_KEYDOWN,
+                  'A', kRepeatOne | kWasDown},
+        InputCase{"KeyUp", [](OffscreenWindows& h, HWND w) { h.InjectKey(w, VK_ESCAPE, false); }, WM_KEYUP, VK_ESCAPE,
+                  kRepeatOne | kWasDown | kReleased},
+        InputCase{"AltKeyDown", [](OffscreenWindows& h, HWND w) { h.InjectKey(w, 'X', true, true); }, WM_SYSKEYDOWN,
+                  'X', kRepeatOne | kAltBit},
+        InputCase{"AltKeyUp", [](OffscreenWindows& h, HWND w) { h.InjectKey(w, 'X', false, true); }, WM_SYSKEYUP, 'X',
+                  kRepeatOne | kAltBit | kWasDown | kReleased},
+        InputCase{"AltItself", [](OffscreenWindows& h, HWND w) { h.InjectKey(w, VK_MENU, true); }, WM_SYSKEYDOWN,
+                  VK_MENU, kRepeatOne},
+        InputCase{"F10", [](OffscreenWindows& h, HWND w) { h.InjectKey(w, 0x79, true); }, WM_SYSKEYDOWN, 0x79, kRepeatOne},
+        InputCase{"Move", [](OffscreenWindows& h, HWND w) { h.InjectMouseMove(w, POINT{3, 4}, MK_LBUTTON); },
+                  WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, 4)},
+        InputCase{"LeftDown", [](OffscreenWindows& h, HWND w) { h.InjectMouseButton(w, WM_LBUTTONDOWN, POINT{7, 8}, MK_LBUTTON); },
+                  WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(7, 8)},
+        InputCase{"RightUp", [](OffscreenWindows& h, HWND w) { h.InjectMouseButton(w, WM_RBUTTONUP, POINT{1, 2}); },
+                  WM_RBUTTONUP, 0, MAKELPARAM(1, 2)},
+        InputCase{"MiddleDown", [](OffscreenWindows& h, HWND w) { h.InjectMouseButton(w, WM_MBUTTONDOWN, POINT{0, 0}, MK_MBUTTON); },
+                  WM_MBUTTONDOWN, MK_MBUTTON, 0},
+        InputCase{"WheelTowardsTheUser", [](OffscreenWindows& h, HWND w) { h.InjectMouseWheel(w, -1, MK_SHIFT); },
+                  WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, -WHEEL_DELTA), MAKELPARAM(500, 400)},  // screen coordinates
+        InputCase{"WheelTwoNotchesAway", [](OffscreenWindows& h, HWND w) { h.InjectMouseWheel(w, 2); }, WM_MOUSEWHEEL,
+                  MAKEWPARAM(0, 2 * WHEEL_DELTA), MAKELPARAM(500, 400)}),
+    [](const testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HostedWindowTest, MouseMessagesAreAnnouncedWithSetCursorAndMovesMerge) {
+  HWND w = Make(WS_POPUP, nullptr, RECT{100, 100, 300, 300});
+  Host().InjectMouseMove(w, POINT{1, 1});
+  Host().InjectMouseMove(w, POINT{2, 2});
+  Host().InjectMouseMove(w, POINT{3, 3});  // the three become one, as on Windows
+  Host().InjectMouseButton(w, WM_LBUTTONDOWN, POINT{3, 3}, MK_LBUTTON);
+  Host().InjectMouseMove(w, POINT{4, 4}, MK_LBUTTON);
+  Host().InjectMouseWheel(w, 1);
+  theRecorder.seen.clear();
+  PumpAll();
+  const std::vector<Step> expected{
+      {0, WM_SETCURSOR}, {0, WM_MOUSEMOVE}, {0, WM_SETCURSOR}, {0, WM_LBUTTONDOWN},
+      {0, WM_SETCURSOR}, {0, WM_MOUSEMOVE}, {0, WM_MOUSEWHEEL},  // the wheel does not set the cursor
+  };
+  EXPECT_EQ(Steps(), expected);
+  EXPECT_EQ(theRecorder.seen[0].wParam, reinterpret_cast<WPARAM>(w));
+  EXPECT_EQ(theRecorder.seen[0].lParam, MAKELPARAM(1, WM_MOUSEMOVE));  // HTCLIENT, then the mouse message
+  EXPECT_EQ(theRecorder.seen[1].lParam, MAKELPARAM(3, 3));
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  EXPECT_EQ(cursor.x, 104);
+  EXPECT_EQ(cursor.y, 104);
+}
+
+TEST_F(HostedWindowTest, TranslateMessageTypesTheHostsText) {
+  HWND w = Make(WS_POPUP);
+  struct Row {
+    int key;
+    bool alt;
+    const char* text;
+    UINT character;
+    std::vector<WPARAM> characters;
+  } rows[] = {
+      {'A', false, "a", WM_CHAR, {'a'}},
+      {'E', false, "\xC3\xA9", WM_CHAR, {0xE9}},        // e acute: the same in Latin-1
+      {'E', false, "\xE2\x82\xAC", WM_CHAR, {'?'}},     // the euro sign has no single byte there
+      {'F', true, "f", WM_SYSCHAR, {'f'}},
+      {VK_SHIFT, false, "", WM_CHAR, {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    Host().InjectKey(w, r.key, true, r.alt);
+    if (*r.text) Host().InjectText(w, r.text);
+    MSG m;
+    ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), 1);
+    EXPECT_EQ(m.wParam, WPARAM(r.key));
+    EXPECT_TRUE(TranslateMessage(&m));
+    EXPECT_TRUE(TranslateMessage(&m));  // the second time types nothing more
+    std::vector<WPARAM> typed;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      EXPECT_EQ(m.message, r.character);
+      typed.push_back(m.wParam);
+    }
+    EXPECT_EQ(typed, r.characters);
+  }
+  MSG notKey{w, WM_USER, 0, 0, 0, {}};
+  EXPECT_FALSE(TranslateMessage(&notKey));
+}
+
+// [SECTION] Activation and the rest
+TEST_F(HostedWindowTest, FocusChangesSendActivationMessages) {
+  HWND w = Make(WS_POPUP);
+  struct Row {
+    bool gained;
+    std::vector<Step> steps;
+    std::vector<WPARAM> wParams;
+    HWND foreground;
+  } rows[] = {
+      {true, {{0, WM_ACTIVATEAPP}, {0, WM_ACTIVATE}, {0, WM_SETFOCUS}}, {TRUE, WA_ACTIVE, 0}, w},
+      {false, {{0, WM_ACTIVATE}, {0, WM_ACTIVATEAPP}, {0, WM_KILLFOCUS}}, {WA_INACTIVE, FALSE, 0}, nullptr},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.gained);
+    theRecorder.seen.clear();
+    Host().InjectFocus(w, r.gained);
+    MSG m;
+    EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));  // sent while the host delivered, nothing queued
+    EXPECT_EQ(Steps(), r.steps);
+    std::vector<WPARAM> wParams;
+    for (const Seen& s : theRecorder.seen) wParams.push_back(s.wParam);
+    EXPECT_EQ(wParams, r.wParams);
+    EXPECT_EQ(GetForegroundWindow(), r.foreground);
+  }
+}
+
+TEST_F(HostedWindowTest, CloseRequestEndsInDestructionThroughDefWindowProc) {
+  HWND w = Make(WS_POPUP | WS_VISIBLE);
+  ValidateRect(w, nullptr);
+  Host().InjectCloseRequest(w);
+  theRecorder.seen.clear();
+  PumpAll();
+  const std::vector<Step> expected{{0, WM_SYSCOMMAND}, {0, WM_CLOSE}, {0, WM_DESTROY}, {0, WM_NCDESTROY}};
+  EXPECT_EQ(Steps(), expected);
+  EXPECT_EQ(theRecorder.seen[0].wParam, SC_CLOSE);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_EQ(Host().Shown(w), nullptr);
+}
+
+TEST_F(HostedWindowTest, ExposedWindowIsPaintedOnce) {
+  HWND w = Make(WS_POPUP | WS_VISIBLE);
+  PumpAll();
+  theRecorder.seen.clear();
+  Host().InjectExposed(w);
+  EXPECT_EQ(PumpAll(), std::vector<UINT>({WM_PAINT}));
+  EXPECT_EQ(Steps(), std::vector<Step>({{0, WM_PAINT}, {0, WM_ERASEBKGND}}));
+}
+
+TEST_F(HostedWindowTest, ForeignParentGoneDestroysTheChild) {
+  const DWORD parent = Host().AddForeignWindow(RECT{0, 0, 152, 112}, POINT{40, 40});
+  HWND preview = Make(WS_CHILD | WS_VISIBLE, reinterpret_cast<HWND>(std::uintptr_t{parent}), RECT{0, 0, 152, 112});
+  HWND other = Make(WS_POPUP);
+  ASSERT_NE(Host().Shown(preview), nullptr);
+  Host().RemoveForeignWindow(parent);
+  theRecorder.seen.clear();
+  PumpAll();
+  EXPECT_EQ(Steps({WM_PAINT, WM_ERASEBKGND}), std::vector<Step>({{0, WM_DESTROY}, {0, WM_NCDESTROY}}));
+  EXPECT_FALSE(IsWindow(preview));
+  EXPECT_TRUE(IsWindow(other));
+  EXPECT_EQ(Host().Shown(preview), nullptr);
+}
+
+TEST_F(HostedWindowTest, PowerEventsArePostedToTopLevelWindows) {
+  const DWORD foreign = Host().AddForeignWindow(RECT{0, 0, 10, 10}, POINT{0, 0});
+  HWND top = Make(WS_POPUP);
+  Make(WS_CHILD, top);
+  Make(WS_CHILD, reinterpret_cast<HWND>(std::uintptr_t{foreign}));
+  HWND second = Make(WS_POPUP);
+  for (bool suspending : {true, false}) {
+    Host().InjectPower(suspending);
+    std::vector<Step> got;
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      got.push_back(Step{IndexOf(m.hwnd), m.message});
+      EXPECT_EQ(m.wParam, suspending ? PBT_APMSUSPEND : PBT_APMRESUMEAUTOMATIC);
+    }
+    EXPECT_EQ(got, std::vector<Step>({{0, WM_POWERBROADCAST}, {IndexOf(second), WM_POWERBROADCAST}}));
+  }
+}
+
+// [SECTION] Termination signals
+TEST_F(HostedWindowTest, TerminationSignalsCloseWindowsWithoutAnOwnParent) {
+  const DWORD foreign = Host().AddForeignWindow(RECT{0, 0, 10, 10}, POINT{0, 0});
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signalNumber);
+    windows_.clear();
+    HWND top = Make(WS_POPUP);                                                       // 0
+    HWND child = Make(WS_CHILD, top);                                                // 1
+    HWND preview = Make(WS_CHILD, reinterpret_cast<HWND>(std::uintptr_t{foreign}));  // 2
+    raise(signalNumber);
+    theRecorder.seen.clear();
+    PumpAll();
+    EXPECT_EQ(Steps({WM_DESTROY, WM_NCDESTROY}), std::vector<Step>({{0, WM_CLOSE}, {2, WM_CLOSE}}));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(preview));
+  }
+}
+
+TEST_F(WindowTest, TerminationSignalWorksWithoutAHost) {
+  HWND w = Make(WS_POPUP);
+  raise(SIGINT);
+  theRecorder.seen.clear();
+  MSG m;
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), 1);
+  EXPECT_EQ(m.message, WM_CLOSE);
+  DispatchMessageA(&m);
+  EXPECT_FALSE(IsWindow(w));
+}
+
+}  // namespace
