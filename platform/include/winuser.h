@@ -194,6 +194,10 @@ inline constexpr WORD EN_SETFOCUS = 0x0100;
 inline constexpr WORD EN_KILLFOCUS = 0x0200;
 inline constexpr WORD EN_CHANGE = 0x0300;
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
+// Static icons, and the window bytes of the dialog class.
+inline constexpr UINT STM_SETICON = 0x0170;
+inline constexpr UINT STM_GETICON = 0x0171;
+inline constexpr int DLGWINDOWEXTRA = 30;  // cbWndExtra of the dialog class: DWL_MSGRESULT and the rest
 
 // Dialog results of the standard buttons.
 inline constexpr int IDOK = 1;

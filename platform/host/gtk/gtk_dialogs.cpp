@@ -1,0 +1,349 @@
+// gtk_dialogs.cpp: the GTK 3 dialog host. The dialog manager owns all state;
+// this file builds widgets for it, mirrors what it sets, and reports what
+// the user does. Changes the dialog manager makes are applied with reports
+// switched off (`applying`), since GTK emits the same signals for them as for
+// the user.
+//
+// Radio groups: a GTK radio group always has one active member, while a
+// Win32 group starts with none checked and BM_SETCHECK may clear the checked
+// one. Each group therefore gets one extra member that is never shown: it is
+// active whenever no visible button of the group is checked, so "none" has a
+// place to live without any visible button pretending to be chosen.
+//
+// Keys: Escape and the close box send IDCANCEL. Enter on a focused push
+// button is GTK's own activation of that button (a click, as on Windows);
+// anywhere else Enter goes to the dialog manager, which presses the default
+// push button.
+#include "host/gtk/gtk_dialogs.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// Our Win32 declarations before GLib's: GLib defines TRUE and FALSE as macros
+// only when they are not macros already, and ours are constants.
+#include "host/gtk/gtk_dialog_font.h"
+#include "host/host_display.h"
+#include "win32/window_system.h"
+
+#include <gtk/gtk.h>
+
+namespace {
+
+constexpr char kStyleClass[] = "quorvellan-dialog";
+// A busy toolkit (animations) must not keep the message loop from its own work.
+constexpr int kMaxDispatchesPerPump = 64;
+
+struct GtkControl {
+  HWND control;
+  HostControlKind kind;
+  int group;
+  GtkWidget* widget;
+};
+
+struct GtkShownDialog {
+  HWND dialog;
+  GtkWidget* window;
+  std::vector<GtkControl> controls;
+  std::vector<std::pair<int, GtkWidget*>> hiddenRadios;  // group -> its never-shown member (owned here)
+};
+
+class GtkDialogs final : public HostDialogs {
+ public:
+  HostDialogFont DialogFont(const char* face, int pointSize) override;
+  bool CreateHostDialog(const HostDialogRequest& request) override;
+  void ShowHostDialog(HWND dialog, bool visible) override;
+  void DestroyHostDialog(HWND dialog) override;
+  void SetControlText(HWND dialog, HWND control, const char* text) override;
+  void SetControlChecked(HWND dialog, HWND control, bool checked) override;
+  bool ReadControlText(HWND dialog, HWND control, std::string& text) override;
+  void FocusControl(HWND dialog, HWND control) override;
+
+  bool applying = false;  // the dialog manager's own change: no reports
+  std::vector<std::unique_ptr<GtkShownDialog>> dialogs;
+  std::string styledFamily;  // the font the style sheet was made for
+  int styledPoints = 0;
+
+ private:
+  GtkShownDialog* Find(HWND dialog);
+  GtkControl* FindControl(HWND dialog, HWND control);
+  GtkWidget* HiddenRadio(GtkShownDialog& d, int group);
+};
+
+// The process's GTK host; installed by InstallGtkDialogs.
+struct GtkHostRecord {
+  GtkDialogs host;
+  bool installed;
+};
+GtkHostRecord theGtkHost{};
+
+void PumpGtk() {
+  for (int i = 0; i < kMaxDispatchesPerPump && g_main_context_pending(nullptr); ++i)
+    g_main_context_iteration(nullptr, FALSE);
+}
+
+HWND HandleOf(gpointer data) { return static_cast<HWND>(data); }
+
+void OnClicked(GtkButton* button, gpointer control) {
+  if (theGtkHost.host.applying) return;
+  // A radio button that GTK just turned off (because another was chosen) is no click of the user.
+  if (GTK_IS_RADIO_BUTTON(button) && !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) return;
+  DialogHostClicked(HandleOf(control));
+}
+
+void OnEntryChanged(GtkEditable* editable, gpointer control) {
+  if (theGtkHost.host.applying) return;
+  DialogHostTextChanged(HandleOf(control), gtk_entry_get_text(GTK_ENTRY(editable)));
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer dialog) {
+  DialogHostClose(HandleOf(dialog));
+  return TRUE;  // the dialog manager decides; the window stays until it is destroyed
+}
+
+gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer dialog) {
+  if (event->keyval == GDK_KEY_Escape) {
+    DialogHostKey(HandleOf(dialog), VK_ESCAPE);
+    return TRUE;
+  }
+  if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter) {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+    if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;  // GTK clicks it
+    DialogHostKey(HandleOf(dialog), VK_RETURN);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GdkPixbuf* PixbufOfIcon(const HostIconImage& icon) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height);
+  if (!pixbuf) return nullptr;
+  guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < icon.height; ++y) {
+    for (int x = 0; x < icon.width; ++x) {
+      const DWORD argb = icon.pixels[std::size_t(y) * icon.width + x];
+      guchar* p = rows + y * stride + x * 4;
+      p[0] = guchar(argb >> 16);
+      p[1] = guchar(argb >> 8);
+      p[2] = guchar(argb);
+      p[3] = guchar(argb >> 24);
+    }
+  }
+  return pixbuf;
+}
+
+}  // namespace
+
+// [SECTION] The seam
+HostDialogFont GtkDialogs::DialogFont(const char*, int pointSize) {
+  // Whatever the face, the UI font stands in for it (gtk_dialog_font.h).
+  const GtkDialogFont font = ChooseDialogFont(pointSize);
+  if (font.family != styledFamily || font.pointSize != styledPoints) {
+    ApplyDialogStyle(font);
+    styledFamily = font.family;
+    styledPoints = font.pointSize;
+  }
+  return font.units;
+}
+
+bool GtkDialogs::CreateHostDialog(const HostDialogRequest& request) {
+  auto d = std::make_unique<GtkShownDialog>();
+  d->dialog = request.dialog;
+  d->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(d->window);
+  gtk_window_set_title(window, request.caption ? request.caption : "");
+  gtk_window_set_modal(window, TRUE);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(d->window), kStyleClass);
+  // Transient only for a dialog of ours; a foreign owner (another program's
+  // X11 window) or a window the SDL host shows gives GTK nothing to hold on to.
+  GtkShownDialog* ownerDialog = request.ownerIsOwn ? Find(request.owner) : nullptr;
+  if (ownerDialog) {
+    gtk_window_set_transient_for(window, GTK_WINDOW(ownerDialog->window));
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER_ON_PARENT);
+  } else {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+  g_signal_connect(d->window, "delete-event", G_CALLBACK(OnDelete), request.dialog);
+  g_signal_connect(d->window, "key-press-event", G_CALLBACK(OnKeyPress), request.dialog);
+
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_widget_set_size_request(fixed, request.clientWidth, request.clientHeight);
+  gtk_container_add(GTK_CONTAINER(d->window), fixed);
+
+  applying = true;
+  // Group boxes go in first, so the controls inside them lie above their frames.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (DWORD i = 0; i < request.controlCount; ++i) {
+      const HostDialogControl& c = request.controls[i];
+      if ((c.kind == HostControlKind::GroupBox) != (pass == 0)) continue;
+      const char* text = c.text ? c.text : "";
+      GtkWidget* widget = nullptr;
+      switch (c.kind) {
+        case HostControlKind::PushButton:
+        case HostControlKind::DefaultPushButton:
+          widget = gtk_button_new_with_label(text);
+          g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), c.control);
+          if (c.kind == HostControlKind::DefaultPushButton) {
+            gtk_widget_set_can_default(widget, TRUE);
+            gtk_window_set_default(window, widget);
+          }
+          break;
+        case HostControlKind::RadioButton:
+          widget = gtk_radio_button_new_with_label_from_widget(GTK_RADIO_BUTTON(HiddenRadio(*d, c.group)), text);
+          gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget), c.checked);
+          g_signal_connect(widget, "clicked", G_CALLBACK(OnClicked), c.control);
+          break;
+        case HostControlKind::GroupBox:
+          widget = gtk_frame_new(text);
+          break;
+        case HostControlKind::Label:
+          widget = gtk_label_new(text);
+          gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);
+          gtk_label_set_yalign(GTK_LABEL(widget), 0.0f);
+          break;
+        case HostControlKind::Icon: {
+          GdkPixbuf* pixbuf = c.icon ? PixbufOfIcon(*c.icon) : nullptr;
+          widget = pixbuf ? gtk_image_new_from_pixbuf(pixbuf) : gtk_image_new();
+          if (pixbuf) g_object_unref(pixbuf);
+          break;
+        }
+        case HostControlKind::Edit:
+          widget = gtk_entry_new();
+          gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);  // the rectangle, not a text length, sets the width
+          gtk_entry_set_text(GTK_ENTRY(widget), text);
+          g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), c.control);
+          break;
+      }
+      // An icon control takes its picture's size, as SS_ICON does.
+      if (c.kind != HostControlKind::Icon)
+        gtk_widget_set_size_request(widget, int(c.rect.right - c.rect.left), int(c.rect.bottom - c.rect.top));
+      const bool focusable = c.kind == HostControlKind::Edit || c.kind == HostControlKind::PushButton ||
+                             c.kind == HostControlKind::DefaultPushButton || c.kind == HostControlKind::RadioButton;
+      if (focusable) gtk_widget_set_can_focus(widget, c.tabStop);  // only tab stops take the focus, as with Tab on Windows
+      gtk_fixed_put(GTK_FIXED(fixed), widget, int(c.rect.left), int(c.rect.top));
+      d->controls.push_back(GtkControl{c.control, c.kind, c.group, widget});
+    }
+  }
+  applying = false;
+  gtk_widget_show_all(fixed);
+  dialogs.push_back(std::move(d));
+  return true;
+}
+
+void GtkDialogs::ShowHostDialog(HWND dialog, bool visible) {
+  GtkShownDialog* d = Find(dialog);
+  if (!d) return;
+  if (visible) {
+    gtk_window_present(GTK_WINDOW(d->window));
+  } else {
+    gtk_widget_hide(d->window);
+  }
+}
+
+void GtkDialogs::DestroyHostDialog(HWND dialog) {
+  auto at = std::find_if(dialogs.begin(), dialogs.end(), [&](const auto& d) { return d->dialog == dialog; });
+  if (at == dialogs.end()) return;
+  gtk_widget_destroy((*at)->window);
+  for (auto& [group, radio] : (*at)->hiddenRadios) g_object_unref(radio);
+  dialogs.erase(at);
+  gdk_display_flush(gdk_display_get_default());  // gone from the screen now, not at the next pump
+}
+
+void GtkDialogs::SetControlText(HWND dialog, HWND control, const char* text) {
+  GtkControl* c = FindControl(dialog, control);
+  if (!c) return;
+  text = text ? text : "";
+  applying = true;
+  switch (c->kind) {
+    case HostControlKind::PushButton:
+    case HostControlKind::DefaultPushButton:
+    case HostControlKind::RadioButton:
+      gtk_button_set_label(GTK_BUTTON(c->widget), text);
+      break;
+    case HostControlKind::GroupBox:
+      gtk_frame_set_label(GTK_FRAME(c->widget), text);
+      break;
+    case HostControlKind::Label:
+      gtk_label_set_text(GTK_LABEL(c->widget), text);
+      break;
+    case HostControlKind::Edit:
+      gtk_entry_set_text(GTK_ENTRY(c->widget), text);
+      break;
+    case HostControlKind::Icon:
+      break;  // an icon control shows its picture, not text
+  }
+  applying = false;
+}
+
+void GtkDialogs::SetControlChecked(HWND dialog, HWND control, bool checked) {
+  GtkControl* c = FindControl(dialog, control);
+  if (!c || c->kind != HostControlKind::RadioButton) return;
+  GtkToggleButton* button = GTK_TOGGLE_BUTTON(c->widget);
+  applying = true;
+  if (checked) {
+    gtk_toggle_button_set_active(button, TRUE);
+  } else if (gtk_toggle_button_get_active(button)) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(HiddenRadio(*Find(dialog), c->group)), TRUE);
+  }
+  applying = false;
+}
+
+bool GtkDialogs::ReadControlText(HWND dialog, HWND control, std::string& text) {
+  GtkControl* c = FindControl(dialog, control);
+  if (!c || c->kind != HostControlKind::Edit) return false;
+  text = gtk_entry_get_text(GTK_ENTRY(c->widget));
+  return true;
+}
+
+void GtkDialogs::FocusControl(HWND dialog, HWND control) {
+  GtkShownDialog* d = Find(dialog);
+  GtkControl* c = FindControl(dialog, control);
+  if (d && c) gtk_window_set_focus(GTK_WINDOW(d->window), c->widget);
+}
+
+// [SECTION] Look-ups
+GtkShownDialog* GtkDialogs::Find(HWND dialog) {
+  for (const auto& d : dialogs)
+    if (d->dialog == dialog) return d.get();
+  return nullptr;
+}
+
+GtkControl* GtkDialogs::FindControl(HWND dialog, HWND control) {
+  GtkShownDialog* d = Find(dialog);
+  if (!d) return nullptr;
+  for (GtkControl& c : d->controls)
+    if (c.control == control) return &c;
+  return nullptr;
+}
+
+GtkWidget* GtkDialogs::HiddenRadio(GtkShownDialog& d, int group) {
+  for (auto& [g, radio] : d.hiddenRadios)
+    if (g == group) return radio;
+  GtkWidget* radio = gtk_radio_button_new(nullptr);  // active: the group starts with nothing checked
+  g_object_ref_sink(radio);                          // held here, never put in a container
+  d.hiddenRadios.emplace_back(group, radio);
+  return radio;
+}
+
+// [SECTION] Installation
+bool InstallGtkDialogs() {
+  if (theGtkHost.installed) return true;
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "quorvellan: cannot open the display for dialogs (GTK)\n");
+    return false;
+  }
+  theHost.dialogs = &theGtkHost.host;
+  AddEventPump(PumpGtk);
+  theGtkHost.installed = true;
+  return true;
+}
+
+void RemoveGtkDialogs() {
+  if (!theGtkHost.installed) return;
+  RemoveEventPump(PumpGtk);
+  if (theHost.dialogs == &theGtkHost.host) theHost.dialogs = nullptr;
+  theGtkHost.installed = false;
+}

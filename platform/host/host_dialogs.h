@@ -1,0 +1,108 @@
+// host_dialogs.h: the seam between the dialog manager (platform/win32/dialog_*)
+// and a toolkit that shows modal dialogs. The dialog manager keeps the dialog
+// window, its control windows and all their state, and runs the modal loop;
+// a backend only shows the dialog with its controls where the template puts
+// them, mirrors the state the dialog manager sets, and reports what the user
+// does through the DialogHost* functions below, which turn it into the window
+// messages Windows would send.
+//
+// A backend is one class deriving from HostDialogs in its own folder under
+// platform/host/ (gtk/ for a real display, offscreen/ for tests). It installs
+// itself in theHost.dialogs and must outlive every dialog shown on it. Events
+// reach the dialog manager while the window system waits for messages: a
+// backend with its own event source registers a pump with AddEventPump
+// (win32/window_system.h).
+//
+// Template for a new backend (every function is required):
+//
+//   class MyDialogs final : public HostDialogs {
+//    public:
+//     HostDialogFont DialogFont(const char* face, int pointSize) override;
+//                                             // the font standing for the template's, measured
+//     bool CreateHostDialog(const HostDialogRequest& request) override;
+//                                             // build it hidden; false: one line on stderr
+//     void ShowHostDialog(HWND dialog, bool visible) override;
+//     void DestroyHostDialog(HWND dialog) override;
+//     void SetControlText(HWND dialog, HWND control, const char* text) override;
+//     void SetControlChecked(HWND dialog, HWND control, bool checked) override;
+//     bool ReadControlText(HWND dialog, HWND control, std::string& text) override;
+//                                             // the edit field as the user left it
+//     void FocusControl(HWND dialog, HWND control) override;
+//   };
+//
+// Not here: top-level windows (host_windows.h), pixels (host_display.h).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The dialog font's base units in pixels: the average width of a character
+// and the height of a line. A dialog unit is a quarter of the first
+// horizontally and an eighth of the second vertically.
+struct HostDialogFont {
+  int averageWidth;
+  int height;
+};
+
+enum class HostControlKind : BYTE {
+  PushButton,
+  DefaultPushButton,  // Enter presses it unless the focus is on another push button
+  RadioButton,        // one of the radio buttons of `group`
+  GroupBox,           // a frame with a caption around other controls
+  Label,              // static text
+  Icon,               // a picture: `icon`
+  Edit,               // a one-line text field
+};
+
+// An image as 0xAARRGGBB pixels, row 0 at the top, no premultiplication.
+struct HostIconImage {
+  int width;
+  int height;
+  const DWORD* pixels;  // width * height
+};
+
+struct HostDialogControl {
+  HWND control;                // the control window: what the host reports by
+  HostControlKind kind;
+  RECT rect;                   // pixels in the dialog's client area
+  const char* text;            // caption or field text
+  bool checked;                // radio buttons
+  int group;                   // the WS_GROUP group: radio buttons of one group exclude each other
+  bool tabStop;                // WS_TABSTOP: reachable with Tab
+  const HostIconImage* icon;   // Icon: the picture (null: an empty frame); the host copies it
+};
+
+struct HostDialogRequest {
+  HWND dialog;
+  HWND owner;                  // null, one of our windows or a foreign window id
+  bool ownerIsOwn;             // owner is one of our windows (the host may not be showing it)
+  const char* caption;
+  int clientWidth;             // pixels
+  int clientHeight;
+  const HostDialogControl* controls;  // in template order: tab and group order
+  DWORD controlCount;
+};
+
+class HostDialogs {
+ public:
+  virtual HostDialogFont DialogFont(const char* face, int pointSize) = 0;
+  virtual bool CreateHostDialog(const HostDialogRequest& request) = 0;
+  virtual void ShowHostDialog(HWND dialog, bool visible) = 0;
+  virtual void DestroyHostDialog(HWND dialog) = 0;
+  virtual void SetControlText(HWND dialog, HWND control, const char* text) = 0;
+  virtual void SetControlChecked(HWND dialog, HWND control, bool checked) = 0;
+  virtual bool ReadControlText(HWND dialog, HWND control, std::string& text) = 0;  // false: not an edit field of it
+  virtual void FocusControl(HWND dialog, HWND control) = 0;
+
+ protected:
+  ~HostDialogs() = default;  // owned by whoever made it, never deleted through the seam
+};
+
+// [SECTION] Reports from the host (platform/win32/dialog_box.cpp)
+// Each is queued as what Windows would deliver, and comes out of the modal
+// loop's GetMessageA in order.
+void DialogHostClicked(HWND control);                        // a push or radio button was clicked
+void DialogHostTextChanged(HWND control, const char* text);  // the user changed an edit field
+void DialogHostKey(HWND dialog, int virtualKey);             // VK_RETURN or VK_ESCAPE
+void DialogHostClose(HWND dialog);                           // the caption's close box

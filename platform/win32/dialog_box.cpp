@@ -1,0 +1,312 @@
+// dialog_box.cpp: modal dialog boxes. DialogBoxParamA reads the template,
+// makes the dialog window (class "#32770") and a control window per item,
+// has the dialog host build its widgets, sends WM_INITDIALOG, shows the
+// dialog and runs a message loop of its own until EndDialog. The loop
+// dispatches every window's messages, so the saver window's timers keep
+// firing behind the dialog.
+//
+// The dialog procedure sees each message first; when it returns 0 the
+// default handling runs: WM_CLOSE posts WM_COMMAND IDCANCEL, the close box
+// (WM_SYSCOMMAND SC_CLOSE) sends WM_CLOSE. Enter and Escape are taken by the
+// modal loop before dispatch, as IsDialogMessage takes them on Windows: Enter
+// sends WM_COMMAND of the push button it was pressed on, else of the default
+// push button (IDOK when there is none); Escape sends WM_COMMAND IDCANCEL.
+// A message a procedure handles answers with DWL_MSGRESULT, except
+// WM_INITDIALOG, which answers with the procedure's own result.
+#include <algorithm>
+#include <cstdio>
+
+#include "host/host_display.h"
+#include "win32/dialog_manager.h"
+#include "win32/module_table.h"
+#include "win32/resource_table.h"
+#include "win32/window_system.h"
+
+namespace {
+
+// The program's instance for loading what a template names (null means the program there).
+HINSTANCE ProgramInstance(HINSTANCE instance) {
+  return instance ? instance : reinterpret_cast<HINSTANCE>(std::uintptr_t(kHostInstanceValue));
+}
+
+unsigned TemplateNumber(LPCSTR name) {
+  return IS_INTRESOURCE(name) ? unsigned(reinterpret_cast<std::uintptr_t>(name)) : 0u;
+}
+
+void ForgetDialog(DialogRecord* record) {
+  auto& dialogs = theDialogManager.dialogs;
+  dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(), [&](const auto& d) { return d.get() == record; }),
+                dialogs.end());
+}
+
+// Tears down what DialogBoxParamA made, in reverse.
+void CloseDialog(DialogRecord* record) {
+  if (record->host) record->host->DestroyHostDialog(record->window);
+  record->host = nullptr;
+  if (record->window && IsWindow(record->window)) DestroyWindow(record->window);
+  ForgetDialog(record);
+}
+
+int DefaultButtonId(const DialogRecord& record) {
+  for (HWND control : record.controls) {
+    const ControlRecord* c = LookUpControl(control);
+    if (c && c->controlClass == ControlClass::Button && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+      return GetDlgCtrlID(control);
+  }
+  return IDOK;
+}
+
+// Enter and Escape for the dialog or one of its controls; true when taken.
+bool TakeDialogKey(const DialogRecord& record, const MSG& message) {
+  if (message.message != WM_KEYDOWN || (message.wParam != WPARAM(VK_RETURN) && message.wParam != WPARAM(VK_ESCAPE)))
+    return false;
+  const HWND dialog = record.window;
+  if (message.hwnd != dialog && GetParent(message.hwnd) != dialog) return false;
+  int id = IDCANCEL;
+  if (message.wParam == WPARAM(VK_RETURN)) {
+    const ControlRecord* target = LookUpControl(message.hwnd);
+    id = target && IsPushButton(*target) ? GetDlgCtrlID(message.hwnd) : DefaultButtonId(record);
+  }
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  return true;
+}
+
+// The procedure's answer for messages whose result it returns itself.
+bool AnswersDirectly(UINT message) { return message == WM_INITDIALOG; }
+
+LRESULT DefaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        SendMessageA(dialog, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(dialog, message, wParam, lParam);
+}
+
+}  // namespace
+
+// [SECTION] Records
+DialogRecord* LookUpDialog(HWND window) {
+  if (!window) return nullptr;
+  for (const auto& d : theDialogManager.dialogs)
+    if (d->window == window) return d.get();
+  return nullptr;
+}
+
+DialogRecord* DialogOfControl(HWND control) {
+  if (!control || !LookUpControl(control)) return nullptr;
+  DialogRecord* dialog = LookUpDialog(GetParent(control));
+  if (!dialog) return nullptr;
+  return std::find(dialog->controls.begin(), dialog->controls.end(), control) != dialog->controls.end() ? dialog
+                                                                                                        : nullptr;
+}
+
+std::vector<HWND> GroupOf(HWND control) {
+  const DialogRecord* dialog = DialogOfControl(control);
+  if (!dialog) return {control};
+  const auto& controls = dialog->controls;
+  auto at = std::find(controls.begin(), controls.end(), control);
+  auto startsGroup = [](HWND c) { return (DWORD(GetWindowLongA(c, GWL_STYLE)) & WS_GROUP) != 0; };
+  auto first = at;
+  while (first != controls.begin() && !startsGroup(*first)) --first;
+  auto last = at + 1;
+  while (last != controls.end() && !startsGroup(*last)) ++last;
+  return std::vector<HWND>(first, last);
+}
+
+void ReflectControlText(HWND control, const char* text) {
+  DialogRecord* dialog = DialogOfControl(control);
+  if (dialog && dialog->host) dialog->host->SetControlText(dialog->window, control, text);
+}
+
+void ReflectControlCheck(HWND control, bool checked) {
+  DialogRecord* dialog = DialogOfControl(control);
+  if (dialog && dialog->host) dialog->host->SetControlChecked(dialog->window, control, checked);
+}
+
+bool ReadHostText(HWND control, std::string& text) {
+  DialogRecord* dialog = DialogOfControl(control);
+  return dialog && dialog->host && dialog->host->ReadControlText(dialog->window, control, text);
+}
+
+// [SECTION] The dialog class's procedure
+LRESULT CALLBACK DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogRecord* record = LookUpDialog(dialog);
+  if (record && record->procedure) {
+    const INT_PTR handled = record->procedure(dialog, message, wParam, lParam);
+    if (handled) return AnswersDirectly(message) ? LRESULT(handled) : LRESULT(GetWindowLongA(dialog, DWL_MSGRESULT));
+  }
+  return DefaultDialogHandling(dialog, message, wParam, lParam);
+}
+
+// [SECTION] Reports from the dialog host
+void DialogHostClicked(HWND control) {
+  if (DialogOfControl(control)) PostMessageA(control, BM_CLICK, 0, 0);
+}
+
+void DialogHostTextChanged(HWND control, const char* text) {
+  ControlRecord* c = LookUpControl(control);
+  DialogRecord* dialog = DialogOfControl(control);
+  if (!c || !dialog || c->controlClass != ControlClass::Edit) return;
+  c->text = text ? text : "";
+  // The field already shows the text, so nothing is reflected back; the
+  // dialog hears of it as an edit control tells its parent.
+  PostMessageA(dialog->window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), EN_CHANGE),
+               reinterpret_cast<LPARAM>(control));
+}
+
+void DialogHostKey(HWND dialog, int virtualKey) {
+  if (!LookUpDialog(dialog)) return;
+  // Posted like the clicks and text changes: posted messages come out before
+  // queued input, so a key sent as input could be overtaken by a later click.
+  PostMessageA(dialog, WM_KEYDOWN, WPARAM(virtualKey), 1);
+  PostMessageA(dialog, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001u));
+}
+
+void DialogHostClose(HWND dialog) {
+  if (LookUpDialog(dialog)) HostCloseRequest(dialog);
+}
+
+// [SECTION] Dialog boxes
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
+                               LPARAM initParameter) {
+  const ResourceEntry* resource = FindProgramResource(instance, kResourceDialog, templateName);
+  if (!resource) return -1;
+  const unsigned number = TemplateNumber(templateName);
+  DialogTemplate dialogTemplate;
+  std::string error;
+  if (!ParseDialogTemplate(resource->data, resource->size, dialogTemplate, error)) {
+    std::fprintf(stderr, "quorvellan: dialog %u: %s\n", number, error.c_str());
+    return -1;
+  }
+  if (dialogTemplate.menuResource || dialogTemplate.namedMenu || !dialogTemplate.className.empty()) {
+    std::fprintf(stderr, "quorvellan: dialog %u: menus and dialog classes of its own are not offered\n", number);
+    return -1;
+  }
+  HostDialogs* host = theHost.dialogs;
+  if (!host) {
+    std::fprintf(stderr, "quorvellan: dialog %u: no dialog host to show it on\n", number);
+    return -1;
+  }
+  if (!RegisterDialogClasses()) return -1;
+
+  HostDialogFont font = dialogTemplate.style & DS_SETFONT
+                            ? host->DialogFont(dialogTemplate.faceName.c_str(), dialogTemplate.pointSize)
+                            : host->DialogFont("System", 10);  // the system font of templates without one
+  if (font.averageWidth <= 0 || font.height <= 0) font = HostDialogFont{6, 13};
+  auto px = [&](int units) { return DialogUnitsToPixelsX(units, font); };
+  auto py = [&](int units) { return DialogUnitsToPixelsY(units, font); };
+
+  // The template's position is in the owner's client area, or on the screen.
+  POINT origin{px(dialogTemplate.x), py(dialogTemplate.y)};
+  const bool ownerIsOwn = owner && IsWindow(owner);
+  if (ownerIsOwn) ClientToScreen(owner, &origin);
+
+  theDialogManager.dialogs.push_back(std::make_unique<DialogRecord>());
+  DialogRecord* record = theDialogManager.dialogs.back().get();
+  const HINSTANCE program = ProgramInstance(instance);
+  record->window = CreateWindowExA(dialogTemplate.exStyle, kDialogClassName, dialogTemplate.title.c_str(),
+                                   dialogTemplate.style & ~WS_VISIBLE, origin.x, origin.y, px(dialogTemplate.cx),
+                                   py(dialogTemplate.cy), owner, nullptr, program, nullptr);
+  if (!record->window) {
+    std::fprintf(stderr, "quorvellan: dialog %u: its window cannot be made\n", number);
+    ForgetDialog(record);
+    return -1;
+  }
+  const HWND dialog = record->window;
+
+  // Controls, and the host's description of each.
+  for (std::size_t i = 0; i < dialogTemplate.items.size(); ++i) {
+    const DialogItemTemplate& item = dialogTemplate.items[i];
+    const HWND control = CreateWindowExA(item.exStyle, item.className.c_str(), item.textResource ? "" : item.text.c_str(),
+                                         item.style, px(item.x), py(item.y), px(item.cx), py(item.cy), dialog,
+                                         reinterpret_cast<HMENU>(std::uintptr_t(item.id)), program, nullptr);
+    ControlRecord* c = control ? LookUpControl(control) : nullptr;
+    if (!c) {
+      std::fprintf(stderr, "quorvellan: dialog %u: control %zu of class %s cannot be made\n", number, i,
+                   item.className.c_str());
+      CloseDialog(record);
+      return -1;
+    }
+    record->controls.push_back(control);
+    if (c->controlClass == ControlClass::Static && (item.style & SS_TYPEMASK) == SS_ICON && item.textResource)
+      SendMessageA(control, STM_SETICON,
+                   reinterpret_cast<WPARAM>(LoadIconA(program, MAKEINTRESOURCEA(item.textResource))), 0);
+  }
+  std::vector<HostDialogControl> shown;
+  int group = -1;
+  for (std::size_t i = 0; i < record->controls.size(); ++i) {
+    const DialogItemTemplate& item = dialogTemplate.items[i];
+    const ControlRecord& c = *LookUpControl(record->controls[i]);
+    if (i == 0 || (item.style & WS_GROUP)) ++group;
+    const RECT rect{px(item.x), py(item.y), px(item.x) + px(item.cx), py(item.y) + py(item.cy)};
+    shown.push_back(HostDialogControl{c.window, HostKindOfControl(c), rect, c.text.c_str(), c.check == BST_CHECKED,
+                                      group, (item.style & WS_TABSTOP) != 0, IconImage(c.icon)});
+  }
+  const HostDialogRequest request{dialog,
+                                  owner,
+                                  ownerIsOwn,
+                                  dialogTemplate.title.c_str(),
+                                  px(dialogTemplate.cx),
+                                  py(dialogTemplate.cy),
+                                  shown.data(),
+                                  DWORD(shown.size())};
+  if (!host->CreateHostDialog(request)) {
+    CloseDialog(record);
+    return -1;
+  }
+  record->host = host;
+
+  // WM_INITDIALOG names the control that gets the focus when it answers non-zero.
+  HWND firstTabStop = nullptr;
+  for (std::size_t i = 0; i < record->controls.size() && !firstTabStop; ++i)
+    if (dialogTemplate.items[i].style & WS_TABSTOP) firstTabStop = record->controls[i];
+  record->procedure = procedure;
+  const LRESULT focusDefault =
+      SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), initParameter);
+  if (!record->ended && IsWindow(dialog)) {
+    if (focusDefault && firstTabStop) {
+      record->focus = firstTabStop;
+      host->FocusControl(dialog, firstTabStop);
+    }
+    ShowWindow(dialog, SW_SHOW);
+    host->ShowHostDialog(dialog, true);
+  }
+
+  // The modal loop.
+  INT_PTR result = 0;
+  while (!record->ended && IsWindow(dialog)) {
+    MSG message{};
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(int(message.wParam));  // for the loop outside, which ends too
+      break;
+    }
+    if (got == -1) break;
+    if (TakeDialogKey(*record, message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  if (record->ended) result = record->result;
+  CloseDialog(record);
+  return result;
+}
+
+BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
+  DialogRecord* record = LookUpDialog(dialog);
+  if (!record) return FALSE;
+  record->ended = true;
+  record->result = result;
+  if (record->host) record->host->ShowHostDialog(dialog, false);  // gone from the screen at once, as on Windows
+  PostMessageA(dialog, WM_NULL, 0, 0);  // wakes the modal loop
+  return TRUE;
+}

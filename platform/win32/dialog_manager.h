@@ -1,0 +1,128 @@
+// dialog_manager.h: the dialog manager's records and the pieces its files
+// share. Dialogs are windows of the class "#32770" with control windows of
+// the classes BUTTON, EDIT and STATIC as children, all made with the public
+// window calls; a dialog host (host/host_dialogs.h) shows them.
+//
+// Files, by concern:
+//   dialog_template.cpp   template parsing, dialog units to pixels
+//   dialog_box.cpp        DialogBoxParamA, EndDialog, the dialog procedure, the modal loop,
+//                         the reports of the dialog host
+//   dialog_controls.cpp   the BUTTON, EDIT and STATIC classes and their procedures
+//   dialog_items.cpp      GetDlgItem, Set/GetDlgItemTextA, SendDlgItemMessageA, buttons
+//   dialog_resources.cpp  the program's resources: templates, strings, icons, cursors
+//
+// Not here: extended templates (DLGTEMPLATEEX: our resource script has none),
+// modeless dialogs, keyboard navigation between controls (the dialog host's
+// toolkit does Tab itself), dialog boxes made from memory templates.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_dialogs.h"
+
+// [SECTION] Templates (dialog_template.cpp)
+struct DialogItemTemplate {
+  DWORD style;
+  DWORD exStyle;
+  SHORT x, y, cx, cy;     // dialog units
+  WORD id;                // a 16-bit field: -1 reads as 0xFFFF
+  std::string className;  // predefined classes given by number come out by name ("BUTTON")
+  std::string text;
+  WORD textResource;      // non-zero: the text names a resource by number (an SS_ICON's icon)
+};
+
+struct DialogTemplate {
+  DWORD style;
+  DWORD exStyle;
+  SHORT x, y, cx, cy;
+  WORD menuResource;      // non-zero: a menu by number (not offered; the template is refused)
+  bool namedMenu;
+  std::string className;  // empty: the standard dialog class
+  std::string title;
+  WORD pointSize;         // DS_SETFONT only
+  std::string faceName;
+  std::vector<DialogItemTemplate> items;
+};
+
+// Reads a DLGTEMPLATE with its items. False when the bytes are not a whole
+// template (or an extended one); `error` then says why.
+bool ParseDialogTemplate(const BYTE* data, DWORD size, DialogTemplate& out, std::string& error);
+
+// Dialog units to pixels with the font's base units, rounded to nearest as
+// MulDiv rounds: x and widths by averageWidth / 4, y and heights by height / 8.
+int DialogUnitsToPixelsX(int units, const HostDialogFont& font);
+int DialogUnitsToPixelsY(int units, const HostDialogFont& font);
+
+// [SECTION] Controls (dialog_controls.cpp)
+inline constexpr const char kDialogClassName[] = "#32770";
+
+enum class ControlClass : BYTE { Button, Edit, Static };
+
+// One control window's state, kept by its class procedure from WM_NCCREATE to
+// WM_NCDESTROY.
+struct ControlRecord {
+  HWND window;
+  ControlClass controlClass;
+  DWORD style;
+  std::string text;
+  WPARAM check;           // buttons: BST_UNCHECKED / BST_CHECKED
+  HICON icon;             // STATIC with SS_ICON: STM_SETICON's icon
+};
+
+// Registers the dialog class and the control classes once, and keeps the
+// dialog class away from the top-level window host. False when a class
+// cannot be registered (one line on stderr).
+bool RegisterDialogClasses();
+ControlRecord* LookUpControl(HWND window);
+// The host's view of a control: its kind for the toolkit.
+HostControlKind HostKindOfControl(const ControlRecord& control);
+bool IsRadioButton(const ControlRecord& control);
+bool IsPushButton(const ControlRecord& control);
+
+// [SECTION] Dialogs (dialog_box.cpp)
+struct DialogRecord {
+  HWND window;
+  DLGPROC procedure;       // null until the dialog and its controls exist
+  HostDialogs* host;       // the backend showing it; null while it is being made
+  bool ended;              // EndDialog was called
+  INT_PTR result;          // EndDialog's value
+  HWND focus;              // the control with the keyboard focus, or null
+  std::vector<HWND> controls;  // template order
+};
+
+// The process's dialog manager state.
+struct DialogManagerRecord {
+  bool classesRegistered;
+  std::vector<std::unique_ptr<DialogRecord>> dialogs;  // innermost (the one running) last
+  std::vector<std::unique_ptr<ControlRecord>> controls;  // every live control window (dialog_controls.cpp)
+  struct IconRecord {
+    HICON handle;
+    WORD resource;         // icon group number; 0 for the stock icon
+    int width, height;     // the image of the group closest to 32 x 32
+    std::vector<DWORD> pixels;  // 0xAARRGGBB, row 0 at the top
+    HostIconImage image;   // pixels as the dialog host takes them
+  };
+  std::vector<std::unique_ptr<IconRecord>> icons;
+};
+extern DialogManagerRecord theDialogManager;
+
+// The procedure of the dialog class: the dialog's DLGPROC first, then the default handling.
+LRESULT CALLBACK DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+DialogRecord* LookUpDialog(HWND window);
+DialogRecord* DialogOfControl(HWND control);  // the dialog the control window belongs to, or null
+// The control windows of the WS_GROUP group holding `control`, in template order.
+std::vector<HWND> GroupOf(HWND control);
+
+// Tell the dialog host what changed in a control (no-op while nothing shows it).
+void ReflectControlText(HWND control, const char* text);
+void ReflectControlCheck(HWND control, bool checked);
+// The edit field's text as the host has it now, when a host shows the control.
+bool ReadHostText(HWND control, std::string& text);
+
+// [SECTION] Resources (dialog_resources.cpp)
+// The icon's 32 x 32 picture (or whatever size it has), null for unknown icons.
+const HostIconImage* IconImage(HICON icon);
