@@ -1,0 +1,174 @@
+// sdl_windows.cpp: our windows as SDL windows, the cursor, the screen, and
+// the foreground among our own windows.
+//
+// A top-level window is an SDL window at the requested screen rectangle,
+// which SDL takes as its client area; the window manager's frame, if there
+// is one, lies outside it. The full-screen pop-up is a borderless window of
+// the desktop's size (SDL_WINDOW_FULLSCREEN_DESKTOP: the real mode never
+// changes), kept above the others when it is topmost. Windows are not
+// resizable: the window system is not told of size changes.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "host/sdl/sdl_host.h"
+
+#include <SDL_syswm.h>  // last: it brings Xlib and its macros
+
+namespace {
+
+LONG Width(const RECT& r) { return r.right > r.left ? r.right - r.left : 1; }
+LONG Height(const RECT& r) { return r.bottom > r.top ? r.bottom - r.top : 1; }
+
+}  // namespace
+
+bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
+  if (!started_) {
+    std::fprintf(stderr, "quorvellan: cannot make a window: the SDL host is not running\n");
+    return false;
+  }
+  if (Find(request.window)) return true;  // shown already
+  HostedWindow made{};
+  made.handle = request.window;
+  made.fullScreen = request.fullScreen;
+  made.visible = request.visible;
+  made.className = request.className ? request.className : "";
+  const bool ok = request.foreignParent ? CreateForeignChild(request, made) : CreateSdlWindow(request, made);
+  if (!ok) return false;
+
+  // The first driver that waits for the vertical blank (OpenGL), else SDL's software one.
+  made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_PRESENTVSYNC);
+  if (!made.renderer) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_SOFTWARE);
+  if (!made.renderer) {
+    std::fprintf(stderr, "quorvellan: cannot draw into a window: %s\n", SDL_GetError());
+    windows_.push_back(made);
+    DestroyHostWindow(made.handle);
+    return false;
+  }
+  const unsigned long xWindow = SyncSdlConnection(made.sdl);
+  if (!request.foreignParent) made.xWindow = xWindow;
+  // Black until the first frame, rather than whatever the server had there.
+  SDL_SetRenderDrawColor(made.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(made.renderer);
+  SDL_RenderPresent(made.renderer);
+  windows_.push_back(made);
+  if (!request.foreignParent) TagWindow(windows_.back(), request.className, request.caption);
+  return true;
+}
+
+bool SdlHost::CreateSdlWindow(const HostWindowRequest& request, HostedWindow& made) {
+  Uint32 flags = request.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  RECT rect = request.rect;
+  if (request.fullScreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    rect = ScreenRect();
+  }
+  if (request.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  made.sdl = SDL_CreateWindow(request.caption ? request.caption : "", rect.left, rect.top, Width(rect), Height(rect),
+                              flags);
+  if (!made.sdl) {
+    std::fprintf(stderr, "quorvellan: cannot make a window: %s\n", SDL_GetError());
+    return false;
+  }
+  made.sdlId = SDL_GetWindowID(made.sdl);
+  return true;
+}
+
+// An OpenGL renderer makes SDL recreate the window it draws into, so its X
+// window is known only once the renderer is there; and our connection can
+// name it only once SDL's has sent its creation to the server.
+unsigned long SdlHost::SyncSdlConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  sdlX_ = info.info.x11.display;
+  XSync(sdlX_, False);
+  return info.info.x11.window;
+}
+
+void SdlHost::DestroyHostWindow(HWND window) {
+  HostedWindow* w = Find(window);
+  if (!w) return;
+  if (w->foreignParent) {
+    DestroyForeignChild(*w);
+  } else {
+    Forget(window);
+  }
+}
+
+void SdlHost::Forget(HWND window) {
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (it->handle != window) continue;
+    if (it->texture) SDL_DestroyTexture(it->texture);
+    if (it->renderer) SDL_DestroyRenderer(it->renderer);
+    if (it->sdl) SDL_DestroyWindow(it->sdl);  // a window made from a foreign one stays; the caller ends it
+    windows_.erase(it);
+    return;
+  }
+}
+
+void SdlHost::ShowHostWindow(HWND window, bool visible) {
+  HostedWindow* w = Find(window);
+  if (!w || w->visible == visible) return;
+  w->visible = visible;
+  if (w->foreignParent) {
+    ShowForeignChild(*w, visible);
+  } else if (visible) {
+    SDL_ShowWindow(w->sdl);
+  } else {
+    SDL_HideWindow(w->sdl);
+  }
+  if (visible && w->fullScreen) taken_ = false;
+}
+
+void SdlHost::SetHostWindowCaption(HWND window, const char* caption) {
+  HostedWindow* w = Find(window);
+  if (!w) return;
+  if (!w->foreignParent) {
+    SDL_SetWindowTitle(w->sdl, caption ? caption : "");
+    TagWindow(*w, w->className.c_str(), caption);
+  }
+}
+
+bool SdlHost::CursorPosition(POINT& screenPoint) {
+  if (!started_) return false;
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  screenPoint = POINT{x, y};
+  return true;
+}
+
+// SDL hides the cursor over all of its windows at once, so the window named
+// does not narrow it down; the saver hides it only while it owns the screen.
+void SdlHost::SetCursorVisible(HWND, bool visible) {
+  if (started_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+RECT SdlHost::ScreenRect() {
+  SDL_Rect bounds{0, 0, LONG(desktop_.width), LONG(desktop_.height)};
+  if (started_) SDL_GetDisplayBounds(0, &bounds);
+  return RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+}
+
+bool SdlHost::SetForeground(HWND window) {
+  if (!started_) return false;
+  HostedWindow* w = Find(window);
+  if (!w) return ActivateForeign(static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(window)));
+  if (w->foreignParent) return ActivateForeign(w->xWindow);
+  SDL_RaiseWindow(w->sdl);
+  // With no window manager to hand it the focus, nobody else will.
+  if (ActiveX11Window() == 0) SDL_SetWindowInputFocus(w->sdl);
+  return true;
+}
+
+HWND SdlHost::ForegroundWindow() {
+  if (!started_) return nullptr;
+  if (const unsigned long active = ActiveX11Window()) {
+    if (const HostedWindow* w = FindX(active)) return w->handle;
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(active));
+  }
+  if (SDL_Window* focused = SDL_GetKeyboardFocus()) {
+    if (const HostedWindow* w = FindSdl(SDL_GetWindowID(focused))) return w->handle;
+  }
+  return nullptr;
+}

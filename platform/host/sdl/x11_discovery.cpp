@@ -1,0 +1,128 @@
+// x11_discovery.cpp: finding our windows from another process, and the
+// foreground as the window manager sees it.
+//
+// Each top-level window of ours carries _QUORVELLAN_WINDOW (UTF8_STRING,
+// "className\ncaption") and _NET_WM_PID. FindOtherProcessWindow walks the
+// root's tree a few levels down, since window managers put each client
+// inside frames of their own, and takes the first tagged window of another
+// process whose class and caption match (case-insensitively, as FindWindowA
+// compares them; a null caption matches any).
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/x11_trap.h"
+
+#include <X11/Xatom.h>  // last: Xlib's macros (None, Bool, Status) must not reach our headers
+#include <X11/Xlib.h>
+
+namespace {
+
+// Root -> frame -> (decoration) -> client covers the common window managers.
+constexpr int kSearchDepth = 4;
+constexpr long kLongestTag = 4096;  // in 32-bit units, as XGetWindowProperty counts
+
+bool SameText(const char* a, std::size_t aLength, const char* b) {
+  return aLength == std::strlen(b) && strncasecmp(a, b, aLength) == 0;
+}
+
+}  // namespace
+
+void SdlHost::TagWindow(const HostedWindow& w, const char* className, const char* caption) {
+  if (!x_ || !w.xWindow) return;
+  std::string tag = className ? className : "";
+  tag += '\n';
+  tag += caption ? caption : "";
+  XChangeProperty(x_, w.xWindow, windowTagAtom_, utf8Atom_, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(tag.data()), int(tag.size()));
+  const long pid = long(getpid());  // format 32 properties travel as longs in Xlib
+  XChangeProperty(x_, w.xWindow, pidAtom_, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  X11RequestsSucceeded(x_);  // so that another process finds it as soon as we return
+}
+
+DWORD SdlHost::FindOtherProcessWindow(const char* className, const char* caption) {
+  if (!x_ || !className) return 0;
+  const long ourPid = long(getpid());
+  // Depth-first over an explicit stack of (window, depth).
+  std::vector<std::pair<::Window, int>> pending{{DefaultRootWindow(x_), 0}};
+  while (!pending.empty()) {
+    const auto [window, depth] = pending.back();
+    pending.pop_back();
+    if (depth > 0 && !FindX(window)) {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      if (XGetWindowProperty(x_, window, windowTagAtom_, 0, kLongestTag, False, utf8Atom_, &type, &format, &count,
+                             &after, &data) == Success &&
+          data && format == 8) {
+        const char* text = reinterpret_cast<const char*>(data);
+        const char* newline = static_cast<const char*>(std::memchr(text, '\n', count));
+        const bool match = newline && SameText(text, std::size_t(newline - text), className) &&
+                           (!caption || SameText(newline + 1, count - std::size_t(newline + 1 - text), caption));
+        XFree(data);
+        data = nullptr;
+        if (match) {
+          long pid = 0;
+          if (XGetWindowProperty(x_, window, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                                 &data) == Success &&
+              data && format == 32 && count == 1) {
+            pid = *reinterpret_cast<const long*>(data);
+          }
+          if (data) XFree(data);
+          if (pid != ourPid) {
+            X11RequestsSucceeded(x_);  // windows that vanished during the walk leave errors behind
+            return DWORD(window);
+          }
+          continue;
+        }
+      } else if (data) {
+        XFree(data);
+      }
+    }
+    if (depth >= kSearchDepth) continue;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int childCount = 0;
+    if (!XQueryTree(x_, window, &root, &parent, &children, &childCount)) continue;
+    for (unsigned int i = childCount; i-- > 0;) pending.emplace_back(children[i], depth + 1);  // top of the stack first
+    if (children) XFree(children);
+  }
+  X11RequestsSucceeded(x_);
+  return 0;
+}
+
+// _NET_ACTIVE_WINDOW asks the window manager, which may refuse; XRaiseWindow
+// covers a display without one (and is harmless under one).
+bool SdlHost::ActivateForeign(unsigned long xWindow) {
+  if (!x_ || xWindow == 0) return false;
+  const ::Window root = DefaultRootWindow(x_);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = xWindow;
+  message.xclient.message_type = activeAtom_;
+  message.xclient.format = 32;
+  message.xclient.data.l[0] = 2;  // the request comes from a pager: the user's own wish, not an application's
+  message.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+  XRaiseWindow(x_, xWindow);
+  return X11RequestsSucceeded(x_);
+}
+
+unsigned long SdlHost::ActiveX11Window() {
+  if (!x_) return 0;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  unsigned long active = 0;
+  if (XGetWindowProperty(x_, DefaultRootWindow(x_), activeAtom_, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32 && count == 1) {
+    active = *reinterpret_cast<const unsigned long*>(data);
+  }
+  if (data) XFree(data);
+  return active;
+}

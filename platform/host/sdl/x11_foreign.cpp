@@ -1,0 +1,299 @@
+// x11_foreign.cpp: our own Xlib connection and the windows of other programs
+// on it. A window handle named on the command line (the preview parent) is an
+// X11 window id. A child inside it is an X window we make on our connection
+// and hand to SDL (SDL_CreateWindowFrom) so that its renderer draws there;
+// SDL selects no input on a window it did not make, so the child's input,
+// exposes and the parent's end are read here, from our connection. The child
+// follows nothing: no resize tracking, no move with the parent's contents.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/x11_trap.h"
+#include "win32/window_system.h"
+
+#include <X11/Xlib.h>  // last: its macros (None, Bool, Status) must not reach our headers
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// The one record the error handler needs: Xlib passes handlers no context.
+struct X11ErrorTrap {
+  Display* own;                        // our connection: errors on it are noted, never fatal
+  XErrorHandler previous;              // the handler before ours (SDL's), for everything else
+  unsigned char lastError;             // error_code of the last error on `own`, 0 when none
+  std::vector<unsigned long> fragile;  // windows that vanish without our say
+};
+X11ErrorTrap theX11ErrorTrap{};
+
+int NoteX11Error(Display* display, XErrorEvent* error) {
+  X11ErrorTrap& trap = theX11ErrorTrap;
+  if (display == trap.own) {
+    trap.lastError = error->error_code;
+    return 0;
+  }
+  if (std::find(trap.fragile.begin(), trap.fragile.end(), error->resourceid) != trap.fragile.end()) return 0;
+  return trap.previous ? trap.previous(display, error) : 0;
+}
+
+// VK_* codes of the keys a child window may get; 0 for others.
+int VirtualKeyOfKeysym(KeySym key) {
+  if (key >= XK_a && key <= XK_z) return 'A' + int(key - XK_a);
+  if (key >= XK_A && key <= XK_Z) return 'A' + int(key - XK_A);
+  if (key >= XK_0 && key <= XK_9) return '0' + int(key - XK_0);
+  if (key >= XK_F1 && key <= XK_F24) return VK_F1 + int(key - XK_F1);
+  switch (key) {
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab: return VK_TAB;
+    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_space: return VK_SPACE;
+    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return VK_MENU;
+    case XK_Left: return VK_LEFT;
+    case XK_Up: return VK_UP;
+    case XK_Right: return VK_RIGHT;
+    case XK_Down: return VK_DOWN;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_Insert: return VK_INSERT;
+    case XK_Delete: return VK_DELETE;
+    default: return 0;
+  }
+}
+
+WPARAM KeysOfState(unsigned int state) {
+  return ((state & Button1Mask) ? MK_LBUTTON : 0) | ((state & Button3Mask) ? MK_RBUTTON : 0) |
+         ((state & Button2Mask) ? MK_MBUTTON : 0) | ((state & ShiftMask) ? MK_SHIFT : 0) |
+         ((state & ControlMask) ? MK_CONTROL : 0);
+}
+
+}  // namespace
+
+void InstallX11Trap(Display* own) {
+  theX11ErrorTrap.own = own;
+  theX11ErrorTrap.lastError = 0;
+  theX11ErrorTrap.previous = XSetErrorHandler(NoteX11Error);
+}
+
+void RemoveX11Trap() {
+  XSetErrorHandler(theX11ErrorTrap.previous);
+  theX11ErrorTrap = X11ErrorTrap{};
+}
+
+void AddFragileX11Window(unsigned long window) { theX11ErrorTrap.fragile.push_back(window); }
+
+void RemoveFragileX11Window(unsigned long window) {
+  auto& fragile = theX11ErrorTrap.fragile;
+  auto it = std::find(fragile.begin(), fragile.end(), window);
+  if (it != fragile.end()) fragile.erase(it);  // one entry per use: a parent may hold several children
+}
+
+bool X11RequestsSucceeded(Display* own) {
+  XSync(own, False);
+  const bool ok = theX11ErrorTrap.lastError == 0;
+  theX11ErrorTrap.lastError = 0;
+  return ok;
+}
+
+bool SdlHost::OpenX11() {
+  x_ = XOpenDisplay(nullptr);
+  if (!x_) {
+    std::fprintf(stderr, "quorvellan: cannot open the display: Xlib cannot connect to %s\n", XDisplayName(nullptr));
+    return false;
+  }
+  InstallX11Trap(x_);
+  windowTagAtom_ = XInternAtom(x_, "_QUORVELLAN_WINDOW", False);
+  utf8Atom_ = XInternAtom(x_, "UTF8_STRING", False);
+  pidAtom_ = XInternAtom(x_, "_NET_WM_PID", False);
+  activeAtom_ = XInternAtom(x_, "_NET_ACTIVE_WINDOW", False);
+  return true;
+}
+
+void SdlHost::CloseX11() {
+  if (!x_) return;
+  RemoveX11Trap();
+  XCloseDisplay(x_);
+  x_ = nullptr;
+}
+
+bool SdlHost::ForeignWindowExists(DWORD foreignWindow) {
+  if (!x_ || foreignWindow == 0) return false;
+  XWindowAttributes attributes;
+  X11RequestsSucceeded(x_);  // start from a clean slate
+  const Status got = XGetWindowAttributes(x_, foreignWindow, &attributes);
+  return X11RequestsSucceeded(x_) && got != 0;
+}
+
+bool SdlHost::ForeignClientRect(DWORD foreignWindow, RECT& clientRect, POINT& screenOrigin) {
+  if (!x_ || foreignWindow == 0) return false;
+  XWindowAttributes attributes;
+  X11RequestsSucceeded(x_);
+  if (!XGetWindowAttributes(x_, foreignWindow, &attributes) || !X11RequestsSucceeded(x_)) return false;
+  int x = 0, y = 0;
+  ::Window child = 0;
+  if (!XTranslateCoordinates(x_, foreignWindow, attributes.root, 0, 0, &x, &y, &child) || !X11RequestsSucceeded(x_))
+    return false;
+  clientRect = RECT{0, 0, attributes.width, attributes.height};
+  screenOrigin = POINT{x, y};
+  return true;
+}
+
+bool SdlHost::CreateForeignChild(const HostWindowRequest& request, HostedWindow& made) {
+  const ::Window parent = request.foreignParent;
+  XWindowAttributes attributes;
+  X11RequestsSucceeded(x_);
+  if (!XGetWindowAttributes(x_, parent, &attributes) || !X11RequestsSucceeded(x_)) {
+    std::fprintf(stderr, "quorvellan: the parent window 0x%lx does not exist\n", parent);
+    return false;
+  }
+  AddFragileX11Window(parent);
+  // The parent's end (DestroyNotify) comes by its StructureNotifyMask; its
+  // children's ends by SubstructureNotifyMask. Other clients' selections on
+  // it are not disturbed: each client has its own mask.
+  XSelectInput(x_, parent, StructureNotifyMask | SubstructureNotifyMask);
+  const RECT& r = request.rect;
+  const ::Window child =
+      XCreateSimpleWindow(x_, parent, r.left, r.top, unsigned(std::max<LONG>(r.right - r.left, 1)),
+                          unsigned(std::max<LONG>(r.bottom - r.top, 1)), 0, 0, BlackPixel(x_, DefaultScreen(x_)));
+  XSelectInput(x_, child,
+               ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                   FocusChangeMask | StructureNotifyMask);
+  if (request.visible) XMapWindow(x_, child);
+  if (!X11RequestsSucceeded(x_)) {  // the parent went in the meantime
+    std::fprintf(stderr, "quorvellan: the parent window 0x%lx is gone\n", parent);
+    XDestroyWindow(x_, child);
+    XSelectInput(x_, parent, NoEventMask);
+    X11RequestsSucceeded(x_);
+    RemoveFragileX11Window(parent);
+    return false;
+  }
+  AddFragileX11Window(child);
+  made.sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(child)));
+  made.xWindow = child;
+  made.foreignParent = parent;
+  if (!made.sdl) {
+    std::fprintf(stderr, "quorvellan: cannot draw into the parent window 0x%lx: %s\n", parent, SDL_GetError());
+    HostedWindow undone = made;
+    DestroyForeignChild(undone);
+    return false;
+  }
+  made.sdlId = SDL_GetWindowID(made.sdl);
+  return true;
+}
+
+// Also undoes a half-made child (CreateForeignChild's failure path), which
+// windows_ does not hold.
+void SdlHost::DestroyForeignChild(HostedWindow& w) {
+  const ::Window child = w.xWindow, parent = w.foreignParent;
+  if (Find(w.handle) == &w) {
+    Forget(w.handle);  // `w` ends here
+  } else if (w.sdl) {
+    SDL_DestroyWindow(w.sdl);
+  }
+  XDestroyWindow(x_, child);
+  bool parentWatched = false;
+  for (const HostedWindow& other : windows_) parentWatched |= other.foreignParent == parent;
+  if (!parentWatched) XSelectInput(x_, parent, NoEventMask);
+  X11RequestsSucceeded(x_);          // errors about a parent that is gone are expected here
+  if (sdlX_) XSync(sdlX_, False);  // SDL's last requests about the child have had their answers
+  RemoveFragileX11Window(child);
+  RemoveFragileX11Window(parent);
+}
+
+void SdlHost::ShowForeignChild(HostedWindow& w, bool visible) {
+  if (visible) {
+    XMapWindow(x_, w.xWindow);
+  } else {
+    XUnmapWindow(x_, w.xWindow);
+  }
+  XFlush(x_);
+}
+
+// The window system destroys the child when told, which changes windows_:
+// the children are gathered first and told of one by one.
+bool SdlHost::ReportParentGone(unsigned long xWindow) {
+  std::vector<HWND> orphans;
+  for (HostedWindow& w : windows_) {
+    if (w.foreignParent && !w.parentGone && (w.foreignParent == xWindow || w.xWindow == xWindow)) {
+      w.parentGone = true;
+      orphans.push_back(w.handle);
+    }
+  }
+  for (HWND orphan : orphans) HostForeignParentGone(orphan);
+  return !orphans.empty();
+}
+
+bool SdlHost::DeliverX11(XEvent& event) {
+  if (event.type == DestroyNotify) return ReportParentGone(event.xdestroywindow.window);
+  const HostedWindow* w = FindX(event.xany.window);
+  if (!w || w->parentGone) return false;
+  const HWND handle = w->handle;
+  switch (event.type) {
+    case Expose:
+      if (event.xexpose.count != 0) return false;  // more of the same expose follow
+      ShowAgain(*Find(handle));
+      HostExposed(handle);
+      return true;
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& b = event.xbutton;
+      const bool down = event.type == ButtonPress;
+      const POINT at{b.x, b.y};
+      // X's state is from before the event; the button's own bit follows it.
+      WPARAM keys = KeysOfState(b.state);
+      switch (b.button) {
+        case Button1: keys = down ? keys | MK_LBUTTON : keys & ~MK_LBUTTON; break;
+        case Button2: keys = down ? keys | MK_MBUTTON : keys & ~MK_MBUTTON; break;
+        case Button3: keys = down ? keys | MK_RBUTTON : keys & ~MK_RBUTTON; break;
+        default: break;
+      }
+      switch (b.button) {
+        case Button1: HostMouseButton(handle, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, at, keys); return true;
+        case Button2: HostMouseButton(handle, down ? WM_MBUTTONDOWN : WM_MBUTTONUP, at, keys); return true;
+        case Button3: HostMouseButton(handle, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, at, keys); return true;
+        case Button4:
+        case Button5:
+          if (!down) return false;  // a wheel notch is a press and its release
+          HostMouseWheel(handle, b.button == Button4 ? 1 : -1, POINT{b.x_root, b.y_root}, keys);
+          return true;
+        default: return false;
+      }
+    }
+    case MotionNotify:
+      HostMouseMove(handle, POINT{event.xmotion.x, event.xmotion.y}, KeysOfState(event.xmotion.state));
+      return true;
+    case KeyPress:
+    case KeyRelease: {
+      XKeyEvent& k = event.xkey;
+      const int key = VirtualKeyOfKeysym(XLookupKeysym(&k, 0));
+      if (key == 0) return false;
+      // FIXME: auto-repeat is not told apart here (X sends it as release and
+      // press pairs); a child inside a foreign window rarely has the focus.
+      HostKey(handle, key, event.type == KeyPress, (k.state & Mod1Mask) != 0 || key == VK_MENU, false);
+      // The core protocol's text is Latin-1; only its ASCII part is UTF-8 as it stands.
+      char text[8] = {};
+      if (event.type == KeyPress && XLookupString(&k, text, sizeof text - 1, nullptr, nullptr) == 1 &&
+          text[0] >= 0x20 && text[0] < 0x7F) {
+        HostText(handle, text);
+      }
+      return true;
+    }
+    case FocusIn:
+    case FocusOut:
+      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
+          event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior)
+        return false;  // the focus did not really move to or from this window
+      HostFocus(handle, event.type == FocusIn);
+      return true;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# sdl_host_end_to_end.sh PROBE HELPER: the SDL host on a virtual X server of
+# its own. Drives window_system_probe with real input (xdotool), reads the
+# screen back (import), and checks the messages the probe printed:
+#   0. no display at all: one line on stderr;
+#   1. a top-level window: focus, keys (Alt too), buttons, wheel, its pixels,
+#      FindWindowA from a second process, and the close box;
+#   2. the full-screen pop-up in the 640x480x16 mode, shown scaled, and
+#      SIGTERM ending a loop that sleeps with no timer (the host's WakeUp);
+#   3. a child inside another client's X window, which ends with its parent.
+# Exit 77 (skipped) only when Xvfb or xdotool is missing.
+set -u
+
+probe=$1
+helper=$2
+for tool in Xvfb xdotool xwininfo import convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    case $tool in
+      Xvfb | xdotool) echo "SKIP: $tool is not installed"; exit 77 ;;
+      *) echo "FAIL: $tool is not installed"; exit 1 ;;
+    esac
+  fi
+done
+
+# Under the sanitizers: system libraries' own leaks are not the probe's.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+work=$(mktemp -d /tmp/sdl-e2e.XXXXXX)
+xvfb_pid=""
+others=()
+cleanup() {
+  for pid in "${others[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log; do
+    [ -e "$log" ] || continue
+    echo "--- $(basename "$log")"
+    tail -n 40 "$log"
+  done
+  exit 1
+}
+
+# No display: InstallSdlHost says why in one line and the probe gives up.
+DISPLAY=":9999" "$probe" >"$work/nodisplay.log" 2>"$work/nodisplay.err"
+status=$?
+[ "$status" -eq 3 ] || fail "without a display the probe ended with status $status, not 3"
+[ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] && grep -q '^quorvellan: cannot open the display: ' "$work/nodisplay.err" ||
+  fail "without a display stderr was: $(cat "$work/nodisplay.err")"
+
+# A display number nobody holds; a lost race with another server moves on.
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb-$n.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    xwininfo -display ":$n" -root >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if xwininfo -display ":$n" -root >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# wait_for LOG PATTERN: until a line of LOG matches the extended regex (10 s).
+wait_for() {
+  for _ in $(seq 100); do
+    grep -Eq -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "$(basename "$1") never had a line matching: $2"
+}
+
+# window_of CAPTION: the X window id (decimal) of the window with that name.
+window_of() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window named $1"
+  echo "$id"
+}
+
+# origin_of XID: "x y" of its top-left corner on the screen.
+origin_of() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}'
+}
+
+size_of() {
+  xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+}
+
+# pixel_at X Y: "r,g,b" of the screen there.
+pixel_at() {
+  import -window root "$work/shot.png" || fail "no screenshot"
+  convert "$work/shot.png" -format \
+    "%[fx:int(255*p{$1,$2}.r+0.5)],%[fx:int(255*p{$1,$2}.g+0.5)],%[fx:int(255*p{$1,$2}.b+0.5)]" info:
+}
+
+# expect_pixel X Y R,G,B WHAT: retried for 5 s, since a frame may still be on its way.
+expect_pixel() {
+  local got=""
+  for _ in $(seq 10); do
+    got=$(pixel_at "$1" "$2")
+    [ "$got" = "$3" ] && return 0
+    sleep 0.5
+  done
+  fail "$4: pixel ($1, $2) is $got, expected $3"
+}
+
+# wait_exit PID WHAT: the process ends within 10 s with status 0.
+wait_exit() {
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$1" 2>/dev/null && fail "$2: the probe is still running"
+  wait "$1"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "$2: the probe ended with status $status"
+}
+
+# 1. A top-level window.
+caption="quorvellan-probe-$$"
+"$probe" --caption "$caption" --colour 0x20C060 >"$work/window.log" 2>&1 &
+probe_pid=$!
+others+=("$probe_pid")
+wait_for "$work/window.log" '^ready$'
+wid=$(window_of "$caption")
+read -r wx wy <<<"$(origin_of "$wid")"
+[ "$wx $wy" = "100 100" ] || fail "the window is at ($wx, $wy), not at (100, 100)"
+[ "$(size_of "$wid")" = "320x240" ] || fail "the window is $(size_of "$wid"), not 320x240"
+expect_pixel $((wx + 50)) $((wy + 50)) "32,192,96" "window fill"
+expect_pixel $((wx + 319)) $((wy + 239)) "32,192,96" "window fill, last pixel"
+
+xdotool windowfocus --sync "$wid"
+wait_for "$work/window.log" '^WM_ACTIVATEAPP active=1$'
+wait_for "$work/window.log" '^WM_SETFOCUS$'
+xdotool key a
+wait_for "$work/window.log" '^WM_KEYDOWN vk=0x41 repeat=0 alt=0$'
+wait_for "$work/window.log" '^WM_CHAR ch=0x61$'
+wait_for "$work/window.log" '^WM_KEYUP vk=0x41 repeat=0 alt=0$'
+xdotool key alt+x
+wait_for "$work/window.log" '^WM_SYSKEYDOWN vk=0x12 repeat=0 alt=1$'
+wait_for "$work/window.log" '^WM_SYSKEYDOWN vk=0x58 repeat=0 alt=1$'
+xdotool mousemove --window "$wid" 20 30
+wait_for "$work/window.log" '^WM_MOUSEMOVE x=20 y=30 keys=0x0$'
+xdotool click 1
+wait_for "$work/window.log" '^WM_LBUTTONDOWN x=20 y=30 keys=0x1$'
+wait_for "$work/window.log" '^WM_LBUTTONUP x=20 y=30 keys=0x0$'
+xdotool click 3
+wait_for "$work/window.log" '^WM_RBUTTONDOWN x=20 y=30 keys=0x2$'
+wait_for "$work/window.log" '^WM_RBUTTONUP x=20 y=30 keys=0x0$'
+xdotool click 2
+wait_for "$work/window.log" '^WM_MBUTTONDOWN x=20 y=30 keys=0x10$'
+wait_for "$work/window.log" '^WM_MBUTTONUP x=20 y=30 keys=0x0$'
+xdotool click 4
+wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=120 x=$((wx + 20)) y=$((wy + 30))\$"
+xdotool click 5
+wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=-120 x=$((wx + 20)) y=$((wy + 30))\$"
+
+# FindWindowA from another process finds this window, by class and caption only.
+found=$("$probe" --find QuorvellanProbe "$caption") || fail "the finding probe failed"
+[ "$found" = "$(printf 'found 0x%x' "$wid")" ] || fail "FindWindowA gave '$found' for window $(printf '0x%x' "$wid")"
+found=$("$probe" --find QuorvellanProbe "no such caption") || fail "the finding probe failed"
+[ "$found" = "found 0x0" ] || fail "FindWindowA of a caption nobody has gave '$found'"
+
+"$helper" close "$wid" || fail "cannot send the close request"
+wait_for "$work/window.log" '^WM_SYSCOMMAND cmd=0xf060$'
+wait_for "$work/window.log" '^WM_CLOSE$'
+wait_for "$work/window.log" '^WM_DESTROY$'
+wait_exit "$probe_pid" "close box"
+grep -q '^quit$' "$work/window.log" || fail "the probe's loop did not end with WM_QUIT"
+
+# 2. The full-screen pop-up, 640x480x16 shown on the 1024x768 desktop. The
+# colour is exact in R5G6B5 (31, 32, 8), so the screen shows it unchanged.
+caption="quorvellan-full-$$"
+"$probe" --caption "$caption" --fullscreen --mode640 --idle --colour 0xFF8242 >"$work/fullscreen.log" 2>&1 &
+probe_pid=$!
+others+=("$probe_pid")
+wait_for "$work/fullscreen.log" '^ready$'
+wid=$(window_of "$caption")
+[ "$(origin_of "$wid")" = "0 0" ] || fail "the full-screen window is at $(origin_of "$wid")"
+[ "$(size_of "$wid")" = "1024x768" ] || fail "the full-screen window is $(size_of "$wid")"
+expect_pixel 0 0 "255,130,66" "scaled frame, top left"
+expect_pixel 512 384 "255,130,66" "scaled frame, centre"
+expect_pixel 1023 767 "255,130,66" "scaled frame, bottom right"
+kill -TERM "$probe_pid"
+wait_for "$work/fullscreen.log" '^WM_CLOSE$'
+wait_for "$work/fullscreen.log" '^WM_DESTROY$'
+wait_exit "$probe_pid" "SIGTERM"
+
+# 3. A child inside another client's window, ended by its parent's end.
+"$helper" parent >"$work/parent.log" 2>&1 &
+helper_pid=$!
+others+=("$helper_pid")
+wait_for "$work/parent.log" '^0x[0-9a-f]+$'
+parent=$(head -n 1 "$work/parent.log")
+"$probe" --child "$parent" --colour 0xC04020 >"$work/child.log" 2>&1 &
+probe_pid=$!
+others+=("$probe_pid")
+wait_for "$work/child.log" '^ready$'
+read -r px py <<<"$(origin_of "$parent")"
+expect_pixel $((px + 10 + 80)) $((py + 10 + 60)) "192,64,32" "child fill"
+expect_pixel $((px + 10)) $((py + 10)) "192,64,32" "child fill, first pixel"
+expect_pixel $((px + 300)) $((py + 250)) "255,255,255" "the parent around the child"
+kill "$helper_pid"
+wait_for "$work/child.log" '^WM_DESTROY$'
+wait_exit "$probe_pid" "parent gone"
+
+echo "PASS"
