@@ -5,7 +5,9 @@
 # dialog procedure gets.
 #   1. click "Use 640x480x16 mode", replace the ball count with 123, press
 #      Return in the field: BN_CLICKED, EN_CHANGE, IDOK, the new state, result 1;
-#   2. press Escape: IDCANCEL, the state as it opened, result 2.
+#   2. press Escape: IDCANCEL, the state as it opened, result 2;
+#   3. with a real SDL window behind the dialog: a click on that window reaches
+#      its procedure while the dialog runs, then Escape ends the dialog.
 # Both runs also check that another window's timer kept firing behind the
 # dialog. Exit 77 (skipped) only when Xvfb or xdotool is missing.
 set -u
@@ -68,7 +70,8 @@ export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSA
 # Starts the probe and waits until its dialog is mapped; sets $window.
 start_probe() {
   local log=$1
-  "$probe" >"$log" 2>"$log.err" &
+  shift
+  "$probe" "$@" >"$log" 2>"$log.err" &
   probe_pid=$!
   window=""
   for _ in $(seq 100); do
@@ -151,5 +154,25 @@ grep -q '^COMMAND 1 ' "$log" && fail "escape.log: OK came too"
 grep -q '^RESULT 2 ' "$log" || fail "escape.log: the result is not 2"
 expect_ticks "$log"
 
-echo "PASS: the GTK dialog took a click, typing, Return and Escape"
+# 3. Both hosts at once: the SDL window's input goes on while the dialog is up.
+log=$work/both.log
+start_probe "$log" --with-window
+# By the tree, not xdotool's name search: with GTK's locale in the process, SDL
+# writes the title in a text encoding that xdotool does not decode.
+background=$(xwininfo -root -tree | awk '/"DialogProbeBackground"/ { print $1; exit }')
+[ -n "$background" ] || fail "both.log: the SDL window did not appear"
+# Right of and below the dialog, which overlaps the window's top-left part.
+xdotool mousemove --window "$background" 150 90 click 1
+for _ in $(seq 50); do
+  grep -q '^BACKGROUND CLICK' "$log" && break
+  sleep 0.1
+done
+expect_line "$log" "BACKGROUND CLICK 150 90"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool key Escape
+finish_probe
+grep -q '^RESULT 2 ' "$log" || fail "both.log: the result is not 2"
+expect_ticks "$log"
+
+echo "PASS: the GTK dialog took a click, typing, Return and Escape, with an SDL window served beside it"
 exit 0

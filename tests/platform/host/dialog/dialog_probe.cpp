@@ -6,13 +6,19 @@
 //   COMMAND <id> <notification>
 //   STATE <1011> <1012> <1013> <1014> <1025> <1026> TEXT=<edit field>   before EndDialog
 //   RESULT <DialogBoxParamA's value> TICKS <timer messages another window got meanwhile>
+//   BACKGROUND CLICK <x> <y>                  the window behind the dialog was clicked
 // It opens like the saver: desktop settings, 3D hardware, static view, 50 balls.
-// OK ends the dialog with 1, Cancel with 2. Exit 0, or 1 when GTK cannot start.
+// OK ends the dialog with 1, Cancel with 2. Exit 0, or 1 when GTK or SDL cannot start.
+// With --with-window the window behind the dialog is a real SDL window
+// ("DialogProbeBackground", 200x120 at 700,500), so both hosts feed one queue.
 #include <windows.h>
 
 #include <cstdio>
 
+#include <cstring>
+
 #include "host/gtk/gtk_dialogs.h"
+#include "host/sdl/sdl_host.h"
 #include "resource.h"
 
 namespace {
@@ -72,12 +78,18 @@ INT_PTR CALLBACK ProbeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 LRESULT CALLBACK BackgroundProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER) ++theProbe.ticks;
+  if (message == WM_LBUTTONDOWN) {
+    std::printf("BACKGROUND CLICK %d %d\n", GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+    std::fflush(stdout);
+  }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool withWindow = argc > 1 && std::strcmp(argv[1], "--with-window") == 0;
+  if (withWindow && !InstallSdlHost()) return 1;
   if (!InstallGtkDialogs()) return 1;
   const HINSTANCE program = GetModuleHandleA(nullptr);
   // A window behind the dialog whose timer must keep running, as the saver's does.
@@ -86,8 +98,12 @@ int main() {
   windowClass.hInstance = program;
   windowClass.lpszClassName = "DialogProbeBackground";
   RegisterClassA(&windowClass);
-  HWND background = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                    program, nullptr);
+  HWND background = withWindow ? CreateWindowExA(0, windowClass.lpszClassName, windowClass.lpszClassName,
+                                                 WS_POPUP | WS_VISIBLE, 700, 500, 200, 120, nullptr, nullptr,
+                                                 program, nullptr)
+                                 : CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                                   nullptr, program, nullptr);
+  if (!background) return 1;
   SetTimer(background, 1, 20, nullptr);
 
   const INT_PTR result =
@@ -96,5 +112,6 @@ int main() {
   std::fflush(stdout);
   DestroyWindow(background);
   RemoveGtkDialogs();
+  if (withWindow) RemoveSdlHost();
   return 0;
 }
