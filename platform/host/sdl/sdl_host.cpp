@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "host/no_display/no_display_windows.h"
 #include "host/sdl/sdl_keys.h"
 #include "win32/window_system.h"
 
@@ -28,13 +29,17 @@ SdlHost theSdlHost;  // static storage: constant-initialised, started by Install
 
 bool InstallSdlHost() {
   if (theHost.windows == &theSdlHost) return true;
-  if (!theSdlHost.Start()) return false;
+  if (!theSdlHost.Start()) {
+    InstallNoDisplayWindows();
+    return false;
+  }
   theHost.windows = &theSdlHost;
   theHost.display = &theSdlHost;
   return true;
 }
 
 void RemoveSdlHost() {
+  RemoveNoDisplayWindows();
   if (theHost.windows == &theSdlHost) theHost.windows = nullptr;
   if (theHost.display == &theSdlHost) theHost.display = nullptr;
   theSdlHost.Stop();

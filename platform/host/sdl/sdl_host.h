@@ -30,9 +30,9 @@
 
 // Installs the SDL host as theHost.windows and theHost.display. False when no
 // display can be opened: one line on stderr ("quorvellan: cannot open the
-// display: <SDL's reason>") and nothing is installed. The caller decides what
-// follows: without a backend the window system still makes windows but shows
-// none of them, and DirectDrawCreateEx fails (DDERR_GENERIC).
+// display: <SDL's reason>") and the refusing host of no_display/ takes its
+// place, so creating a top-level window fails and the caller sees it; no
+// display is installed, so DirectDrawCreateEx fails (DDERR_GENERIC).
 bool InstallSdlHost();
 // Destroys every window and renderer, closes the connections and uninstalls
 // itself. Harmless when the host is not installed.

@@ -46,12 +46,14 @@ fail() {
   exit 1
 }
 
-# No display: InstallSdlHost says why in one line and the probe gives up.
+# No display: InstallSdlHost says why in one line, and creating the window
+# then fails instead of making one nobody can see.
 DISPLAY=":9999" "$probe" >"$work/nodisplay.log" 2>"$work/nodisplay.err"
 status=$?
 [ "$status" -eq 3 ] || fail "without a display the probe ended with status $status, not 3"
 [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] && grep -q '^quorvellan: cannot open the display: ' "$work/nodisplay.err" ||
   fail "without a display stderr was: $(cat "$work/nodisplay.err")"
+grep -qx "CreateWindowExA failed" "$work/nodisplay.log" || fail "without a display the window was not refused"
 
 # A display number nobody holds; a lost race with another server moves on.
 for n in $(seq 90 140); do

@@ -255,7 +255,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!InstallSdlHost()) return 3;
+  // Without a display the window must still be refused at creation (status 3).
+  const bool haveDisplay = InstallSdlHost();
+  if (findClass && !haveDisplay) return 3;
   if (findClass) {
     const int result = Find(findClass, findCaption);
     RemoveSdlHost();
@@ -284,7 +286,7 @@ int main(int argc, char** argv) {
   }
   if (!window) {
     std::printf("CreateWindowExA failed\n");
-    return 5;
+    return haveDisplay ? 5 : 3;
   }
   if (!OpenDirectDraw(window, mode640, colour)) {
     std::printf("DirectDraw failed\n");
