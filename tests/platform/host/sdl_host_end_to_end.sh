@@ -55,24 +55,9 @@ status=$?
   fail "without a display stderr was: $(cat "$work/nodisplay.err")"
 grep -qx "CreateWindowExA failed" "$work/nodisplay.log" || fail "without a display the window was not refused"
 
-# A display number nobody holds; a lost race with another server moves on.
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb-$n.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    xwininfo -display ":$n" -root >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if xwininfo -display ":$n" -root >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-done
+# A display number nobody holds.
+. "$(dirname "$0")/../../support/virtual_display.sh"
+start_virtual_display 90 140 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 

@@ -43,24 +43,9 @@ fail() {
   exit 1
 }
 
-# A display number nobody holds; a lost race with another server moves on.
-for n in $(seq 80 89) $(seq 150 199); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb-$n.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    xwininfo -display ":$n" -root >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if xwininfo -display ":$n" -root >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-done
+# A display number nobody holds.
+. "$(dirname "$0")/../../../support/virtual_display.sh"
+start_virtual_display 150 199 "$work"
 [ -n "$xvfb_pid" ] || fail "no free display for Xvfb"
 # No settings daemon here: GTK's own defaults, and no accessibility bus to look for.
 export NO_AT_BRIDGE=1 GTK_THEME=Adwaita
