@@ -36,9 +36,10 @@ sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-# The software device under the saver's frame load (a benchmark, not a test).
+# The software device under the saver's frame load, then the saver's whole RunFrame
+# (benchmarks, not tests).
 bench: build
-	build/bin/quorvellan-bench
+	build/bin/quorvellan-bench && build/bin/quorvellan-bench --whole-frame
 
 clean:
 	rm -rf build build-win build-asan

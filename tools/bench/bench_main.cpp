@@ -8,11 +8,12 @@
 // in the same run), the device's part alone (the frame without the final
 // Blt) and the heap allocations per frame.
 //
-// Usage: quorvellan-bench [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only]
+// Usage: quorvellan-bench [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only] [--whole-frame]
 //   --frames N     frames measured per row (default 60), after a warm-up
 //   --dump PREFIX  also write each row's last frame as PREFIX-WxH-B.ppm
 //   --only W B T   just the row of width W, B balls and T threads (for profiling)
 //   --draw-only    measure only the frame without the Blt (for profiling the device)
+//   --whole-frame  the saver's RunFrame table instead (whole_frame_bench.h); --frames applies
 //
 // Depends on: the platform library (DirectDraw, the device, the offscreen
 // host) and the arena (start positions, meshes, paddle lights).
@@ -36,6 +37,7 @@
 #include "host/offscreen/offscreen_display.h"
 #include "saver_frame.h"
 #include "scene/scene_meshes.h"
+#include "whole_frame_bench.h"
 
 // [SECTION] Allocation counter: every global new in this program counts.
 namespace {
@@ -73,6 +75,7 @@ struct Options {
   int onlyBalls = 0;
   unsigned onlyThreads = 0;
   bool drawOnly = false;  // skip the floor and the full frame
+  bool wholeFrame = false;  // the RunFrame table instead
 };
 
 // One display, DirectDraw object, primary, back buffer, z-buffer and device,
@@ -199,12 +202,15 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.dumpPrefix = argv[++i];
     } else if (arg == "--draw-only") {
       options.drawOnly = true;
+    } else if (arg == "--whole-frame") {
+      options.wholeFrame = true;
     } else if (arg == "--only" && i + 3 < argc) {
       options.onlyWidth = static_cast<DWORD>(std::atoi(argv[++i]));
       options.onlyBalls = std::atoi(argv[++i]);
       options.onlyThreads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
     } else {
-      std::fprintf(stderr, "usage: %s [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only] [--whole-frame]\n",
                    argv[0]);
       return 2;
     }
@@ -217,6 +223,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (const int bad = ParseOptions(argc, argv, options)) return bad;
+  if (options.wholeFrame) return RunWholeFrameBench(options.frames, [] { return allocationCount.load(); });
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   struct Size {
     DWORD width, height;
