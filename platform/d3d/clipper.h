@@ -16,6 +16,10 @@ inline constexpr int MaxClippedVertices = 16;  // 3 + one per plane, with room t
 // The planes a ProcessedVertex is tested against: dot((x, y, z, w), plane) >= 0 is inside.
 struct ClipPlanes {
   float plane[7][4];  // near, far, minimum w, guard left, right, top, bottom
+  // The same by coefficient, column[c][k] = plane[k][c], and an eighth
+  // plane of zeros that nothing is outside of: every vertex is tested
+  // against four planes at once.
+  float column[4][8];
 };
 
 // Guard band of +-GuardBandPixels around the origin of the render target.

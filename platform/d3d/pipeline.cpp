@@ -132,6 +132,12 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
   if (chunks_.size() < chunkCount_) chunks_.resize(chunkCount_);
   if (chunkCount_ > 0) {
     pool_->Run(chunkCount_, &TriangleTask, this);
+    blockDraws_.resize(rasterBlocks_.size());
+    for (std::size_t i = 0; i < rasterBlocks_.size(); ++i) {
+      const RasterBlock& block = rasterBlocks_[i];
+      const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
+      blockDraws_[i] = {ChooseRasterizer(block, texture, targets), texture};
+    }
     pool_->Run(static_cast<unsigned>(tilesAcross_ * tilesDown_), &RasterTask, this);
   }
   targets_ = nullptr;
@@ -197,9 +203,12 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
   // from flush to flush (growing the array only when a chunk needs more).
   const auto setUp = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& flat,
                          const RasterBlock& block, std::uint32_t blockIndex, const TextureView* texture) {
-    if (chunk.setups.size() <= chunk.setupCount) chunk.setups.resize(chunk.setupCount + TrianglesPerChunk);
+    if (chunk.setups.size() <= chunk.setupCount) {
+      chunk.setups.resize(chunk.setupCount + TrianglesPerChunk);
+      chunk.extras.resize(chunk.setups.size());
+    }
     TriangleSetup& setup = chunk.setups[chunk.setupCount];
-    if (SetupTriangle(a, b, c, flat, block, blockIndex, texture, setup)) {
+    if (SetupTriangle(a, b, c, flat, block, blockIndex, texture, setup, chunk.extras[chunk.setupCount])) {
       Emit(chunk, chunk.setupCount);
       ++chunk.setupCount;
     }
@@ -266,10 +275,10 @@ void SoftwarePipeline::RasterizeTile(unsigned tileIndex) {
   for (unsigned c = 0; c < chunkCount_; ++c) {
     const TriangleChunk& chunk = chunks_[c];
     for (std::uint32_t j = chunk.tileStart[tileIndex]; j < chunk.tileStart[tileIndex + 1]; ++j) {
-      const TriangleSetup& setup = chunk.setups[chunk.order[j]];
-      const RasterBlock& block = rasterBlocks_[setup.block];
-      const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
-      RasterizeTriangle(setup, block, texture, *targets_, tile);
+      const std::uint32_t index = chunk.order[j];
+      const TriangleSetup& setup = chunk.setups[index];
+      const BlockDraw& draw = blockDraws_[setup.block];
+      draw.draw(setup, chunk.extras[index], rasterBlocks_[setup.block], draw.texture, *targets_, tile);
     }
   }
 }

@@ -73,6 +73,7 @@ class SoftwarePipeline {
   };
   struct TriangleChunk {
     std::vector<TriangleSetup> setups;     // the first setupCount are this flush's; the rest is kept capacity
+    std::vector<TriangleExtras> extras;    // beside setups, index for index; written only for draws that read them
     std::uint32_t setupCount = 0;
     std::vector<std::uint32_t> binTile;   // one entry per (setup, tile) pair, in submission order
     std::vector<std::uint32_t> binSetup;
@@ -113,6 +114,11 @@ class SoftwarePipeline {
   unsigned chunkCount_ = 0;
 
   // The flush in progress.
+  struct BlockDraw {
+    TriangleRasterizer draw;
+    const TextureView* texture;  // null when untextured
+  };
+  std::vector<BlockDraw> blockDraws_;  // by raster block
   const RenderTargets* targets_ = nullptr;
   const TextureView* const* textures_ = nullptr;
   int tilesAcross_ = 0, tilesDown_ = 0;

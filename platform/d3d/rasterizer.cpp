@@ -100,25 +100,28 @@ alignas(16) constexpr std::uint32_t lanesUpTo[4][4] = {
 // (fewer leave more pieces to the span loop; more test too many empty lanes).
 constexpr int NarrowGroups = 6;
 
-struct GouraudGroups {
-  __m128i offset[4];  // lane k: k dx, per channel
-  __m128i step[4];    // 4 dx, per channel
-  int groupLimit;     // groups starting below this end inside the row
-};
+// {0, v, 2 v, 3 v}: lane k's offset from lane 0 for a per-lane step v.
+inline __m128i LaneOffsets(std::int32_t v) {
+  const __m128i one = _mm_set1_epi32(v), two = _mm_add_epi32(one, one);
+  return _mm_add_epi32(_mm_and_si128(one, _mm_set_epi32(-1, 0, -1, 0)),
+                       _mm_and_si128(two, _mm_set_epi32(-1, -1, 0, 0)));
+}
 
 // A narrow piece's vectors, all of them for the lanes of its first group:
 // E of each edge and its steps to the next group and row; the colour
 // channels and their steps to the next row (to the next group: step).
 struct NarrowPiece {
   __m128i edge[3], edgeStep[3], edgeDown[3];
-  __m128i columns[NarrowGroups];  // per group, the lanes inside the piece's columns
-  __m128i colour[4], colourDown[4];
+  __m128i excluded[NarrowGroups];  // per group, the lanes outside the piece's columns (when the viewport cuts it)
+  __m128i colour[4], colourStep[4], colourDown[4];
 };
 
 // The `rows` rows of a narrow piece, `Count` groups each, the first group
-// of the first row at `out`.
-template <bool Alpha, int Count>
-inline void DrawNarrowRows(NarrowPiece& p, const GouraudGroups& groups, std::uint32_t* out, LONG pitch, int rows) {
+// of the first row at `out`. Without Columns every lane of the groups may
+// be drawn where the edges allow: the triangle's own box bounds its lanes,
+// and groups never cross a tile.
+template <bool Alpha, bool Columns, int Count>
+inline void DrawNarrowRows(NarrowPiece& p, std::uint32_t* out, LONG pitch, int rows) {
   constexpr int channels = Alpha ? 4 : 3;
   const __m128i redMask = _mm_set1_epi32(0x00FF0000), greenMask = _mm_set1_epi32(0x0000FF00);
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -128,19 +131,20 @@ inline void DrawNarrowRows(NarrowPiece& p, const GouraudGroups& groups, std::uin
     for (int g = 0; g < Count; ++g) {
       // A lane is covered when no edge value is negative: no sign bit in their OR.
       const __m128i outside = _mm_srai_epi32(_mm_or_si128(_mm_or_si128(e[0], e[1]), e[2]), 31);
-      const __m128i covered = _mm_andnot_si128(outside, p.columns[g]);
-      if (_mm_movemask_epi8(covered)) {
+      // The lanes that keep their pixel: outside the triangle or the columns.
+      const __m128i kept = Columns ? _mm_or_si128(outside, p.excluded[g]) : outside;
+      if (_mm_movemask_epi8(kept) != 0xFFFF) {
         __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v[0], 8), redMask),
                                                   _mm_and_si128(_mm_srli_epi32(v[1], 16), greenMask)),
                                      _mm_srli_epi32(v[2], 24));
         if constexpr (Alpha) pixel = _mm_or_si128(pixel, _mm_and_si128(v[3], alphaMask));
         auto* group = reinterpret_cast<__m128i*>(out + 4 * g);
         const __m128i old = _mm_loadu_si128(group);
-        _mm_storeu_si128(group, _mm_or_si128(_mm_and_si128(covered, pixel), _mm_andnot_si128(covered, old)));
+        _mm_storeu_si128(group, _mm_or_si128(_mm_andnot_si128(kept, pixel), _mm_and_si128(kept, old)));
       }
       if (g + 1 < Count) {
         for (int i = 0; i < 3; ++i) e[i] = _mm_add_epi32(e[i], p.edgeStep[i]);
-        for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(v[k], groups.step[k]);
+        for (int k = 0; k < channels; ++k) v[k] = _mm_add_epi32(v[k], p.colourStep[k]);
       }
     }
     for (int i = 0; i < 3; ++i) p.edge[i] = _mm_add_epi32(p.edge[i], p.edgeDown[i]);
@@ -149,75 +153,78 @@ inline void DrawNarrowRows(NarrowPiece& p, const GouraudGroups& groups, std::uin
 }
 
 // DrawNarrowRows for `count` (1 to Count) groups per row.
-template <bool Alpha, int Count>
-inline void DrawNarrowPiece(NarrowPiece& p, const GouraudGroups& groups, std::uint32_t* out, LONG pitch, int rows,
-                            int count) {
+template <bool Alpha, bool Columns, int Count>
+inline void DrawNarrowPiece(NarrowPiece& p, std::uint32_t* out, LONG pitch, int rows, int count) {
   if constexpr (Count > 1) {
-    if (count < Count) return DrawNarrowPiece<Alpha, Count - 1>(p, groups, out, pitch, rows, count);
+    if (count < Count) return DrawNarrowPiece<Alpha, Columns, Count - 1>(p, out, pitch, rows, count);
   }
-  DrawNarrowRows<Alpha, Count>(p, groups, out, pitch, rows);
+  DrawNarrowRows<Alpha, Columns, Count>(p, out, pitch, rows);
 }
 
 template <bool Alpha>
-bool DrawGouraud32Narrow(const TriangleSetup& t, const RenderTargets& targets, const GouraudGroups& groups, int x0,
-                         int x1, int y0, int y1) {
+inline bool DrawGouraud32Narrow(const TriangleSetup& t, const RenderTargets& targets, int x0, int x1, int y0, int y1) {
   constexpr int channels = Alpha ? 4 : 3;
   const int left = x0 & ~3;                  // first lane of the first group
   const int count = ((x1 - left) >> 2) + 1;  // groups per row
-  if (count > NarrowGroups || (x1 & ~3) >= groups.groupLimit) return false;
+  if (count > NarrowGroups || (x1 & ~3) >= (targets.width & ~3)) return false;
   constexpr std::int64_t limit = std::int64_t{1} << 30;
   NarrowPiece p;
   for (int i = 0; i < 3; ++i) {
     const std::int64_t a = std::int64_t{t.edgeA[i]} * 16, b = std::int64_t{t.edgeB[i]} * 16;
     const std::int64_t e = a * left + b * y0 + t.edgeC[i];
-    // |E| at every lane of every row (and one row below) is at most this.
-    const std::int64_t reach = (e < 0 ? -e : e) + (a < 0 ? -a : a) * (4 * count - 1) + (b < 0 ? -b : b) * (y1 - y0);
-    if (reach >= limit) return false;
+    if (!t.edgesFit32) {
+      // |E| at every lane of every row is at most this.
+      const std::int64_t reach =
+          (e < 0 ? -e : e) + (a < 0 ? -a : a) * (4 * count - 1) + (b < 0 ? -b : b) * (y1 - y0);
+      if (reach >= limit) return false;
+    }
     const auto a32 = static_cast<std::int32_t>(a);
-    p.edge[i] = _mm_add_epi32(_mm_set1_epi32(static_cast<std::int32_t>(e)), _mm_set_epi32(3 * a32, 2 * a32, a32, 0));
+    p.edge[i] = _mm_add_epi32(_mm_set1_epi32(static_cast<std::int32_t>(e)), LaneOffsets(a32));
     p.edgeStep[i] = _mm_set1_epi32(4 * a32);
     p.edgeDown[i] = _mm_set1_epi32(static_cast<std::int32_t>(b));
   }
-  const __m128i low = _mm_set1_epi32(x0 - 1), high = _mm_set1_epi32(x1 + 1);
-  __m128i lane = _mm_add_epi32(_mm_set1_epi32(left), _mm_set_epi32(3, 2, 1, 0));
-  for (int g = 0; g < count; ++g) {
-    p.columns[g] = _mm_and_si128(_mm_cmpgt_epi32(lane, low), _mm_cmplt_epi32(lane, high));
-    lane = _mm_add_epi32(lane, _mm_set1_epi32(4));
+  if (t.viewportCutsColumns) {
+    const __m128i first = _mm_set1_epi32(x0), last = _mm_set1_epi32(x1);
+    __m128i lane = _mm_add_epi32(_mm_set1_epi32(left), _mm_set_epi32(3, 2, 1, 0));
+    for (int g = 0; g < count; ++g) {
+      p.excluded[g] = _mm_or_si128(_mm_cmplt_epi32(lane, first), _mm_cmpgt_epi32(lane, last));
+      lane = _mm_add_epi32(lane, _mm_set1_epi32(4));
+    }
   }
   for (int k = 0; k < channels; ++k) {
     const auto start = static_cast<int>(At(t.colour[k], left - t.anchorX, y0 - t.anchorY));
-    p.colour[k] = _mm_add_epi32(_mm_set1_epi32(start), groups.offset[k]);
+    const auto dx = static_cast<std::int32_t>(t.colour[k].dx);
+    p.colour[k] = _mm_add_epi32(_mm_set1_epi32(start), LaneOffsets(dx));
+    p.colourStep[k] = _mm_set1_epi32(static_cast<std::int32_t>(4u * t.colour[k].dx));
     p.colourDown[k] = _mm_set1_epi32(static_cast<int>(t.colour[k].dy));
   }
   auto* out = reinterpret_cast<std::uint32_t*>(targets.colour + static_cast<std::ptrdiff_t>(y0) * targets.colourPitch);
   const LONG pitch = targets.colourPitch;
   const int rows = y1 - y0 + 1;
-  DrawNarrowPiece<Alpha, NarrowGroups>(p, groups, out + left, pitch, rows, count);
+  if (t.viewportCutsColumns)
+    DrawNarrowPiece<Alpha, true, NarrowGroups>(p, out + left, pitch, rows, count);
+  else
+    DrawNarrowPiece<Alpha, false, NarrowGroups>(p, out + left, pitch, rows, count);
   return true;
 }
 #endif
 
+// The span loop of the common case, for the pieces the narrow path leaves.
 template <bool Alpha>
-[[gnu::flatten]] void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
+[[gnu::flatten, gnu::noinline]] void DrawGouraud32Spans(const TriangleSetup& t, const RenderTargets& targets,
+                                                       const TileRect& tile) {
   constexpr int channels = Alpha ? 4 : 3;
   const std::uint32_t d[4] = {t.colour[0].dx, t.colour[1].dx, t.colour[2].dx, t.colour[3].dx};
 #if defined(__SSE2__)
   static_assert(TileSize % 4 == 0, "four-pixel groups must not cross tiles");
-  GouraudGroups groups;
-  __m128i(&offset)[4] = groups.offset;
-  __m128i(&step)[4] = groups.step;
+  __m128i offset[4], step[4];  // lane k: k dx; 4 dx; per channel
   for (int c = 0; c < channels; ++c) {
-    offset[c] = _mm_set_epi32(static_cast<int>(3 * d[c]), static_cast<int>(2 * d[c]), static_cast<int>(d[c]), 0);
+    offset[c] = LaneOffsets(static_cast<std::int32_t>(d[c]));
     step[c] = _mm_set1_epi32(static_cast<int>(4 * d[c]));
   }
   const __m128i redMask = _mm_set1_epi32(0x00FF0000), greenMask = _mm_set1_epi32(0x0000FF00);
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const int groupLimit = groups.groupLimit = targets.width & ~3;  // groups starting below this end inside the row
-  {
-    int x0, x1, y0, y1;
-    if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
-    if (DrawGouraud32Narrow<Alpha>(t, targets, groups, x0, x1, y0, y1)) return;
-  }
+  const int groupLimit = targets.width & ~3;  // groups starting below this end inside the row
 #endif
   ForEachSpan(t, tile, [&](int y, int first, int last) {
     const int dy = y - t.anchorY;
@@ -271,9 +278,19 @@ template <bool Alpha>
   });
 }
 
+template <bool Alpha>
+void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
+#if defined(__SSE2__)
+  int x0, x1, y0, y1;
+  if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
+  if (DrawGouraud32Narrow<Alpha>(t, targets, x0, x1, y0, y1)) return;
+#endif
+  DrawGouraud32Spans<Alpha>(t, targets, tile);
+}
+
 template <bool Depth, bool Textured, bool Specular, bool Wide>
-[[gnu::flatten]] void DrawTriangle(const TriangleSetup& t, const RasterBlock& block, const TextureView* texture,
-                  const RenderTargets& targets, const TileRect& tile) {
+[[gnu::flatten]] void DrawTriangle(const TriangleSetup& t, const TriangleExtras& e, const RasterBlock& block,
+                                   const TextureView* texture, const RenderTargets& targets, const TileRect& tile) {
   const TargetFormat& format = targets.colourFormat;
   const DepthFormat& depthFormat = targets.depthFormat;
   const bool dither = block.dither;
@@ -288,18 +305,18 @@ template <bool Depth, bool Textured, bool Specular, bool Wide>
     for (int k = 0; k < 4; ++k) c[k] = At(t.colour[k], dx, dy);
     std::uint32_t s[3] = {0, 0, 0};
     if constexpr (Specular)
-      for (int k = 0; k < 3; ++k) s[k] = At(t.specular[k], dx, dy);
+      for (int k = 0; k < 3; ++k) s[k] = At(e.specular[k], dx, dy);
     std::uint64_t z = 0;
     if constexpr (Depth)
-      z = t.depth.at + t.depth.dx * static_cast<std::uint64_t>(static_cast<std::int64_t>(dx)) +
-          t.depth.dy * static_cast<std::uint64_t>(static_cast<std::int64_t>(dy));
+      z = e.depth.at + e.depth.dx * static_cast<std::uint64_t>(static_cast<std::int64_t>(dx)) +
+          e.depth.dy * static_cast<std::uint64_t>(static_cast<std::int64_t>(dy));
     float uq = 0, vq = 0, q = 0, u = 0, v = 0, du = 0, dv = 0;
     int segmentLeft = 0;
     if constexpr (Textured) {
       const float fdx = static_cast<float>(dx), fdy = static_cast<float>(dy);
-      uq = t.texture[0].at + t.texture[0].dx * fdx + t.texture[0].dy * fdy;
-      vq = t.texture[1].at + t.texture[1].dx * fdx + t.texture[1].dy * fdy;
-      q = t.texture[2].at + t.texture[2].dx * fdx + t.texture[2].dy * fdy;
+      uq = e.texture[0].at + e.texture[0].dx * fdx + e.texture[0].dy * fdy;
+      vq = e.texture[1].at + e.texture[1].dx * fdx + e.texture[1].dy * fdy;
+      q = e.texture[2].at + e.texture[2].dx * fdx + e.texture[2].dy * fdy;
     }
 
     BYTE* row = targets.colour + static_cast<std::ptrdiff_t>(y) * targets.colourPitch;
@@ -317,14 +334,14 @@ template <bool Depth, bool Textured, bool Specular, bool Wide>
           visible = DepthPasses(depthFunction, field, *p & depthMask);
           if (visible && depthWrite) *p = (*p & ~depthMask) | field;
         }
-        z += t.depth.dx;
+        z += e.depth.dx;
       }
       if constexpr (Textured) {
         if (segmentLeft == 0) {  // exact coordinates at both ends of the next segment
           segmentLeft = last - x + 1 < TextureSegment ? last - x + 1 : TextureSegment;
           const float n = static_cast<float>(segmentLeft);
           u = uq / q, v = vq / q;
-          uq += t.texture[0].dx * n, vq += t.texture[1].dx * n, q += t.texture[2].dx * n;
+          uq += e.texture[0].dx * n, vq += e.texture[1].dx * n, q += e.texture[2].dx * n;
           du = (uq / q - u) / n, dv = (vq / q - v) / n;
         }
       }
@@ -336,7 +353,7 @@ template <bool Depth, bool Textured, bool Specular, bool Wide>
         } else {
           r = Channel16(c[0]), g = Channel16(c[1]), b = Channel16(c[2]), a = Channel16(c[3]);
           if constexpr (Textured) {
-            const std::uint32_t texel = SampleTexture(*texture, block.sampler, t.linear, u, v);
+            const std::uint32_t texel = SampleTexture(*texture, block.sampler, e.linear, u, v);
             r = Combine(block.colourSource, (texel >> 16) & 0xFF, r);
             g = Combine(block.colourSource, (texel >> 8) & 0xFF, g);
             b = Combine(block.colourSource, texel & 0xFF, b);
@@ -357,7 +374,7 @@ template <bool Depth, bool Textured, bool Specular, bool Wide>
       }
       for (int k = 0; k < 4; ++k) c[k] += t.colour[k].dx;
       if constexpr (Specular)
-        for (int k = 0; k < 3; ++k) s[k] += t.specular[k].dx;
+        for (int k = 0; k < 3; ++k) s[k] += e.specular[k].dx;
       if constexpr (Textured) {
         u += du, v += dv;
         --segmentLeft;
@@ -366,8 +383,13 @@ template <bool Depth, bool Textured, bool Specular, bool Wide>
   });
 }
 
-using DrawFunction = void (*)(const TriangleSetup&, const RasterBlock&, const TextureView*, const RenderTargets&,
-                              const TileRect&);
+using DrawFunction = TriangleRasterizer;
+
+template <bool Alpha>
+void DrawGouraud32Triangle(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
+                           const RenderTargets& targets, const TileRect& tile) {
+  DrawGouraud32<Alpha>(t, targets, tile);
+}
 
 template <bool Depth, bool Textured, bool Specular>
 constexpr DrawFunction Pick(bool wide) {
@@ -387,18 +409,18 @@ constexpr DrawFunction drawFunctions[2][2][2][2] = {  // [depth][textured][specu
 
 }  // namespace
 
-void RasterizeTriangle(const TriangleSetup& triangle, const RasterBlock& block, const TextureView* texture,
-                       const RenderTargets& targets, const TileRect& tile) {
+TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture,
+                                    const RenderTargets& targets) {
   const bool depth = block.depthTest && targets.depth;
   const bool textured = block.textured && texture;
   const bool specular = block.specular;
   const bool wide = targets.colourFormat.bytesPerPixel == 4;
-  if (!depth && !textured && !specular && wide) {
-    if (targets.colourFormat.alphaMask)
-      DrawGouraud32<true>(triangle, targets, tile);
-    else
-      DrawGouraud32<false>(triangle, targets, tile);
-    return;
-  }
-  drawFunctions[depth][textured][specular][wide](triangle, block, texture, targets, tile);
+  if (!depth && !textured && !specular && wide)
+    return targets.colourFormat.alphaMask ? &DrawGouraud32Triangle<true> : &DrawGouraud32Triangle<false>;
+  return drawFunctions[depth][textured][specular][wide];
+}
+
+void RasterizeTriangle(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
+                       const TextureView* texture, const RenderTargets& targets, const TileRect& tile) {
+  ChooseRasterizer(block, texture, targets)(triangle, extras, block, texture, targets, tile);
 }

@@ -39,10 +39,19 @@ struct TileRect {
   int x0, y0, x1, y1;
 };
 
-// Draws the part of `triangle` inside `tile`. `texture` is the draw's
-// texture when the block is textured, else null.
-void RasterizeTriangle(const TriangleSetup& triangle, const RasterBlock& block, const TextureView* texture,
-                       const RenderTargets& targets, const TileRect& tile);
+// Draws the part of `triangle` inside `tile`, which starts at multiples of
+// four pixels. `texture` is the draw's texture when the block is textured,
+// else null; `extras` is read only for specular, depth or texture.
+void RasterizeTriangle(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
+                       const TextureView* texture, const RenderTargets& targets, const TileRect& tile);
+
+// What RasterizeTriangle runs for the triangles of `block` with `texture`
+// into `targets`: chosen once per draw instead of once per piece.
+using TriangleRasterizer = void (*)(const TriangleSetup& triangle, const TriangleExtras& extras,
+                                    const RasterBlock& block, const TextureView* texture,
+                                    const RenderTargets& targets, const TileRect& tile);
+TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture,
+                                    const RenderTargets& targets);
 
 // Calls `pixel(x, y)` for every pixel centre the triangle covers inside
 // `tile`, in row order: the coverage rule alone, for tests of the fill
@@ -78,8 +87,9 @@ struct EdgeWalker {
   std::int64_t carry;      // -1 for lower bounds, +1 for upper bounds
 
   // a != 0; k is E at the centre of pixel 0 (X = 0) of the first row.
-  void Start(std::int64_t a, std::int64_t b, std::int64_t k, double inverseStep) {
+  void Start(std::int64_t a, std::int64_t b, std::int64_t k) {
     step = a > 0 ? a : -a;
+    const double inverseStep = 1.0 / static_cast<double>(step);  // per piece: most pieces never walk edges
     const std::int64_t quotient = FloorDivide(b, step, inverseStep, remainder);
     const std::int64_t q = FloorDivide(k, step, inverseStep, rest);
     bound = a > 0 ? -q : q;  // ceil(-k / a), with a bound + k = rest; or floor(k / |a|)
@@ -122,10 +132,12 @@ inline bool SmallSpans(const TriangleSetup& t, int x0, int x1, int y0, int y1, S
   for (int i = 0; i < 3; ++i) {
     const std::int64_t a64 = std::int64_t{t.edgeA[i]} * 16, b64 = std::int64_t{t.edgeB[i]} * 16;
     const std::int64_t e64 = a64 * x0 + b64 * y0 + t.edgeC[i];
-    // |E| anywhere in the box (and its lanes up to x0 + 7) is at most this.
-    const std::int64_t reach = (e64 < 0 ? -e64 : e64) + (a64 < 0 ? -a64 : a64) * (SmallWidth - 1) +
-                               (b64 < 0 ? -b64 : b64) * (y1 - y0);
-    if (reach >= limit) return false;
+    if (!t.edgesFit32) {
+      // |E| anywhere in the box (and its lanes up to x0 + 7) is at most this.
+      const std::int64_t reach = (e64 < 0 ? -e64 : e64) + (a64 < 0 ? -a64 : a64) * (SmallWidth - 1) +
+                                 (b64 < 0 ? -b64 : b64) * (y1 - y0);
+      if (reach >= limit) return false;
+    }
     e[i] = static_cast<std::int32_t>(e64), a[i] = static_cast<std::int32_t>(a64), b[i] = static_cast<std::int32_t>(b64);
   }
   const unsigned columns = (1u << (x1 - x0 + 1)) - 1u;  // lanes inside the box
@@ -212,9 +224,9 @@ inline void ForEachSpan(const TriangleSetup& t, const TileRect& tile, SpanFuncti
   for (int i = 0; i < 3; ++i) {
     const std::int64_t k = b[i] * y0 + t.edgeC[i];  // E at (0, y0)
     if (a[i] > 0)
-      lower[lowerCount++].Start(a[i], b[i], k, t.inverseStep[i]);
+      lower[lowerCount++].Start(a[i], b[i], k);
     else if (a[i] < 0)
-      upper[upperCount++].Start(a[i], b[i], k, t.inverseStep[i]);
+      upper[upperCount++].Start(a[i], b[i], k);
   }
   for (int y = y0; y <= y1; ++y) {
     std::int64_t lo = x0, hi = x1;

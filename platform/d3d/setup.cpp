@@ -70,6 +70,21 @@ std::int64_t Round(double value) {
   return static_cast<std::int64_t>(limited + std::copysign(0.5, limited));
 }
 std::uint32_t FixedU32(double value) { return static_cast<std::uint32_t>(Round(value)); }
+#if defined(__SSE2__)
+// FixedU32 of both lanes, by Round's steps.
+void FixedU32Pair(__m128d value, std::uint32_t& low, std::uint32_t& high) {
+  constexpr double limit = 4.0e18;
+  const __m128d limited = _mm_min_pd(_mm_set1_pd(limit), _mm_max_pd(_mm_set1_pd(-limit), value));
+  const __m128d rounded = _mm_add_pd(limited, _mm_or_pd(_mm_and_pd(limited, _mm_set1_pd(-0.0)), _mm_set1_pd(0.5)));
+  low = static_cast<std::uint32_t>(static_cast<std::int64_t>(_mm_cvtsd_f64(rounded)));
+  high = static_cast<std::uint32_t>(static_cast<std::int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(rounded, rounded))));
+}
+
+// Two adjacent float channels as doubles.
+__m128d LoadPair(const float* channels) {
+  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(channels))));
+}
+#endif
 std::uint64_t FixedU64(double value) { return static_cast<std::uint64_t>(Round(value)); }
 
 // Plane of one attribute through three vertices, in the units given.
@@ -124,7 +139,7 @@ void ProjectVertex(const ProcessedVertex& in, const D3DVIEWPORT7& viewport, Scre
 
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In,
                    const ScreenVertex& flatSource, const RasterBlock& block, std::uint32_t blockIndex,
-                   const TextureView* texture, TriangleSetup& out) {
+                   const TextureView* texture, TriangleSetup& out, TriangleExtras& extras) {
   std::int64_t area = SignedArea(v0, v1In, v2In);
   if (area == 0) return false;
   const ScreenVertex* v[3] = {&v0, &v1In, &v2In};
@@ -141,8 +156,9 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   const D3DVIEWPORT7& vp = block.viewport;
   const std::int64_t left = static_cast<std::int64_t>(vp.dwX), top = static_cast<std::int64_t>(vp.dwY);
   const std::int64_t right = left + vp.dwWidth - 1, bottom = top + vp.dwHeight - 1;
-  const std::int64_t minX = std::max(left, FloorDivide16(minXs + SubpixelScale - 1));
-  const std::int64_t maxX = std::min(right, FloorDivide16(maxXs));
+  const std::int64_t firstColumn = FloorDivide16(minXs + SubpixelScale - 1), lastColumn = FloorDivide16(maxXs);
+  const std::int64_t minX = std::max(left, firstColumn);
+  const std::int64_t maxX = std::min(right, lastColumn);
   const std::int64_t minY = std::max(top, FloorDivide16(minYs + SubpixelScale - 1));
   const std::int64_t maxY = std::min(bottom, FloorDivide16(maxYs));
   if (minX > maxX || minY > maxY) return false;
@@ -150,6 +166,17 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   out.maxX = static_cast<std::int32_t>(maxX);
   out.minY = static_cast<std::int32_t>(minY);
   out.maxY = static_cast<std::int32_t>(maxY);
+  out.viewportCutsColumns = firstColumn < left || lastColumn > right;
+  {
+    // At a pixel centre P of the widened box, |E(P)| <= |A| |Px - ax| +
+    // |B| |Py - ay| + 1 for the edge's first vertex a, inside the vertices'
+    // box; |A| and |B| are at most its height and width. A piece's range
+    // check adds up to twice that: below 2^30 while 4 W H + 1 is, so for W
+    // and H below 2^14.
+    const std::int64_t width = std::int64_t{maxXs} - minXs + 16 * TriangleSetupMargin;
+    const std::int64_t height = std::int64_t{maxYs} - minYs + 16 * TriangleSetupMargin;
+    out.edgesFit32 = (width | height) < (std::int64_t{1} << 14);
+  }
 
   for (int i = 0; i < 3; ++i) {
     const ScreenVertex& a = *v[i];
@@ -160,7 +187,6 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
     out.edgeB[i] = dx;
     const bool topLeft = dy < 0 || (dy == 0 && dx > 0);  // left edges run upward; top edges run rightward
     out.edgeC[i] = static_cast<std::int64_t>(dy) * a.x - static_cast<std::int64_t>(dx) * a.y - (topLeft ? 0 : 1);
-    out.inverseStep[i] = dy != 0 ? 1.0 / (16.0 * std::abs(dy)) : 0.0;
   }
 
   out.anchorX = v[0]->x >> SubpixelBits;
@@ -196,23 +222,52 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   };
   const bool whiteColour = block.colourSource == StageSource::White;
   const bool whiteAlpha = block.alphaSource == StageSource::White;
-  for (int c = 0; c < 3; ++c)
-    colourPlane(out.colour[c], v[0]->colour[c], v[1]->colour[c], v[2]->colour[c], flatSource.colour[c], whiteColour);
-  colourPlane(out.colour[3], v[0]->colour[3], v[1]->colour[3], v[2]->colour[3], flatSource.colour[3], whiteAlpha);
+#if defined(__SSE2__)
+  if (!block.flat && !whiteColour) {
+    // Gouraud colour, two channels at a time by plane's operations in its
+    // order. A constant channel needs no exception here: its zero
+    // gradients give plane's constant result exactly.
+    const __m128d inverse = _mm_set1_pd(inverseArea), scale = _mm_set1_pd(colourScale);
+    const __m128d a1x = _mm_set1_pd(d1x), a1y = _mm_set1_pd(d1y), a2x = _mm_set1_pd(d2x), a2y = _mm_set1_pd(d2y);
+    PlaneU32 alpha;
+    for (int c = 0; c < 4; c += 2) {
+      const __m128d f0 = LoadPair(&v[0]->colour[c]);
+      const __m128d df1 = _mm_sub_pd(LoadPair(&v[1]->colour[c]), f0);
+      const __m128d df2 = _mm_sub_pd(LoadPair(&v[2]->colour[c]), f0);
+      const __m128d dx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(df1, a2y), _mm_mul_pd(df2, a1y)), inverse);
+      const __m128d dy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(df2, a1x), _mm_mul_pd(df1, a2x)), inverse);
+      const __m128d at =
+          _mm_add_pd(_mm_add_pd(f0, _mm_mul_pd(dx, _mm_set1_pd(ox))), _mm_mul_pd(dy, _mm_set1_pd(oy)));
+      PlaneU32& second = c == 2 ? alpha : out.colour[1];
+      FixedU32Pair(_mm_add_pd(_mm_mul_pd(at, scale), _mm_set1_pd(colourHalf)), out.colour[c].at, second.at);
+      FixedU32Pair(_mm_mul_pd(dx, scale), out.colour[c].dx, second.dx);
+      FixedU32Pair(_mm_mul_pd(dy, scale), out.colour[c].dy, second.dy);
+    }
+    if (whiteAlpha)
+      colourPlane(out.colour[3], 0.0f, 0.0f, 0.0f, 0.0f, true);
+    else
+      out.colour[3] = alpha;
+  } else
+#endif
+  {
+    for (int c = 0; c < 3; ++c)
+      colourPlane(out.colour[c], v[0]->colour[c], v[1]->colour[c], v[2]->colour[c], flatSource.colour[c], whiteColour);
+    colourPlane(out.colour[3], v[0]->colour[3], v[1]->colour[3], v[2]->colour[3], flatSource.colour[3], whiteAlpha);
+  }
   if (block.specular)
     for (int c = 0; c < 3; ++c)
-      colourPlane(out.specular[c], v[0]->specular[c], v[1]->specular[c], v[2]->specular[c], flatSource.specular[c],
+      colourPlane(extras.specular[c], v[0]->specular[c], v[1]->specular[c], v[2]->specular[c], flatSource.specular[c],
                   false);
 
   if (block.depthTest) {
     const Gradient g = plane(v[0]->z, v[1]->z, v[2]->z);
     constexpr double depthScale = 4294967296.0;
-    out.depth.at = FixedU64(g.at * depthScale);
-    out.depth.dx = FixedU64(g.dx * depthScale);
-    out.depth.dy = FixedU64(g.dy * depthScale);
+    extras.depth.at = FixedU64(g.at * depthScale);
+    extras.depth.dx = FixedU64(g.dx * depthScale);
+    extras.depth.dy = FixedU64(g.dy * depthScale);
   }
 
-  out.linear = false;
+  if (block.textured) extras.linear = false;
   if (block.textured && texture) {
     const float* q[3] = {&v[0]->inverseW, &v[1]->inverseW, &v[2]->inverseW};
     const Gradient gu = plane(v[0]->u * *q[0], v[1]->u * *q[1], v[2]->u * *q[2]);
@@ -220,14 +275,14 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
     const Gradient gq = plane(*q[0], *q[1], *q[2]);
     const Gradient gs[3] = {gu, gv, gq};
     for (int k = 0; k < 3; ++k)
-      out.texture[k] = {static_cast<float>(gs[k].at), static_cast<float>(gs[k].dx), static_cast<float>(gs[k].dy)};
+      extras.texture[k] = {static_cast<float>(gs[k].at), static_cast<float>(gs[k].dx), static_cast<float>(gs[k].dy)};
     // Minifying when the triangle covers more texels than pixels (judged
     // for the whole triangle, there being no mipmaps).
     const double texelArea = std::fabs((v[1]->u - v[0]->u) * (v[2]->v - v[0]->v) -
                                        (v[2]->u - v[0]->u) * (v[1]->v - v[0]->v)) *
                              texture->width * texture->height;
     const double pixelArea = static_cast<double>(area) / 256.0;
-    out.linear = texelArea > pixelArea ? block.sampler.linearMinify : block.sampler.linearMagnify;
+    extras.linear = texelArea > pixelArea ? block.sampler.linearMinify : block.sampler.linearMagnify;
   }
   out.block = blockIndex;
   return true;

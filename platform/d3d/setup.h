@@ -89,23 +89,42 @@ struct PlaneF {
   float at, dx, dy;
 };
 
-struct TriangleSetup {
+// What every triangle needs, in two cache lines: the rasterizer reads
+// setups in tile order, long after they were written, so the common case
+// (Gouraud colour, no depth, no texture) must not pull in more.
+struct alignas(64) TriangleSetup {
   std::int32_t minX, minY, maxX, maxY;  // inclusive pixel bounds inside the viewport
   std::int32_t edgeA[3], edgeB[3];      // E(X, Y) = A X + B Y + C, X and Y in 1/16 pixel
   std::int64_t edgeC[3];                // fill-rule bias included: the pixel is covered when all E >= 0
-  double inverseStep[3];                // 1 / |16 A|, for the rasterizer's divisions
   std::int32_t anchorX, anchorY;
   PlaneU32 colour[4];    // r, g, b, a: channel x 255 x 2^24 + 2^23 (the half rounds)
-  PlaneU32 specular[3];  // the same for the specular colour
+  std::uint32_t block;   // index of the draw's RasterBlock
+  // Every edge value at the box's pixel centres, widened by
+  // TriangleSetupMargin pixels to each side in x, fits 30 bits: the lane
+  // tests need no range check per piece.
+  bool edgesFit32;
+  bool viewportCutsColumns;  // the viewport, not the triangle, bounds minX or maxX
+};
+static_assert(sizeof(TriangleSetup) == 128, "two cache lines");
+
+// Pixels to either side of the box in x that edgesFit32 covers: the lane
+// tests of a row start up to three pixels left of the box and reach up to
+// seven pixels right of it.
+inline constexpr int TriangleSetupMargin = 8;
+
+// What only specular, depth-tested or textured draws read; setup writes it
+// for those alone.
+struct TriangleExtras {
+  PlaneU32 specular[3];  // the same as colour, for the specular colour
   PlaneU64 depth;        // z x 2^32
   PlaneF texture[3];     // u / w, v / w, 1 / w
   bool linear;           // bilinear for this triangle (magnifying or minifying filter)
-  std::uint32_t block;   // index of the draw's RasterBlock
 };
 
 // Sets up one screen triangle. `flatSource` gives the colours when the
 // block shades flat. False when it covers no pixel centre's bounding box
-// within the viewport (degenerate or off screen).
+// within the viewport (degenerate or off screen). `extras` is written only
+// when the block has specular, depth or texture.
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
                    const ScreenVertex& flatSource, const RasterBlock& block, std::uint32_t blockIndex,
-                   const TextureView* texture, TriangleSetup& out);
+                   const TextureView* texture, TriangleSetup& out, TriangleExtras& extras);

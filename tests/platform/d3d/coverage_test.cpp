@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "d3d/rasterizer.h"
@@ -49,7 +50,8 @@ std::vector<int> Coverage(const std::vector<Triangle>& triangles, int tileSize) 
   std::vector<int> count(Size * Size, 0);
   for (const Triangle& t : triangles) {
     TriangleSetup setup;
-    if (!SetupTriangle(t.a, t.b, t.c, t.a, block, 0, nullptr, setup)) continue;
+    TriangleExtras extras;
+    if (!SetupTriangle(t.a, t.b, t.c, t.a, block, 0, nullptr, setup, extras)) continue;
     for (int ty = 0; ty < Size; ty += tileSize)
       for (int tx = 0; tx < Size; tx += tileSize)
         ForEachCoveredPixel(setup, TileRect{tx, ty, tx + tileSize, ty + tileSize},
@@ -161,9 +163,11 @@ TEST(FillConvention, CentresAreIntegerPoints) {
 TEST(FillConvention, DegenerateAndOffScreenTrianglesDrawNothing) {
   const RasterBlock block = WholeScreen();
   TriangleSetup setup;
+  TriangleExtras extras;
   const ScreenVertex a = At(5, 5), b = At(30, 30), c = At(55, 55);
-  EXPECT_FALSE(SetupTriangle(a, b, c, a, block, 0, nullptr, setup));  // no area
-  EXPECT_FALSE(SetupTriangle(At(-30, 5), At(-2, 5), At(-30, 40), a, block, 0, nullptr, setup));  // left of the screen
+  EXPECT_FALSE(SetupTriangle(a, b, c, a, block, 0, nullptr, setup, extras));  // no area
+  EXPECT_FALSE(SetupTriangle(At(-30, 5), At(-2, 5), At(-30, 40), a, block, 0, nullptr, setup,
+                             extras));  // left of the screen
   // A sliver between two rows of pixel centres covers none of them.
   const std::vector<int> count = Coverage({{At(10.1, 10.0625), At(40.1, 10.0625), At(40.1, 10.4)}}, 64);
   for (int value : count) ASSERT_EQ(value, 0);
@@ -190,7 +194,8 @@ TEST(FillConvention, SpansMatchTheEdgeTestAtEveryPixel) {
       p.y = oy + next(extent) - extent / 2;
     }
     TriangleSetup setup;
-    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup)) continue;
+    TriangleExtras extras;
+    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup, extras)) continue;
     ++drawn;
     std::vector<int> expected(Size * Size, 0);
     for (int y = setup.minY; y <= setup.maxY; ++y)
@@ -213,6 +218,119 @@ TEST(FillConvention, SpansMatchTheEdgeTestAtEveryPixel) {
   EXPECT_GT(drawn, 300);
 }
 
+TEST(FillConvention, SetupFlagsWhenLaneTestsNeedNoRangeCheck) {
+  // The lane tests skip their per-piece range check when setup says the
+  // edges fit: then every piece the rasterizer may cut from the triangle
+  // (six groups from any column of the box, or eight lanes, over any of its
+  // rows) must pass that check. Triangles up to a few hundred pixels must
+  // be flagged; the largest, beyond the bound, must not.
+  DeviceState state;
+  SetDefaultDeviceState(state, false, 2048, 2048);
+  RasterBlock block;
+  BuildRasterBlock(block, state, false, -1);
+  unsigned seed = 4242;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+  };
+  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  int fitting = 0, notFitting = 0;
+  for (int n = 0; n < 300; ++n) {
+    const int extent = 16 * (n % 2 == 0 ? 1 + next(400) : 900 + next(600));  // in 1/16 pixel
+    const int ox = 16 * 600 + next(16 * 800), oy = 16 * 600 + next(16 * 800);
+    ScreenVertex v[3] = {};
+    for (ScreenVertex& p : v) p.x = ox + next(extent) - extent / 2, p.y = oy + next(extent) - extent / 2;
+    TriangleSetup setup;
+    TriangleExtras extras;
+    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup, extras)) continue;
+    const int width = std::max({v[0].x, v[1].x, v[2].x}) - std::min({v[0].x, v[1].x, v[2].x});
+    const int height = std::max({v[0].y, v[1].y, v[2].y}) - std::min({v[0].y, v[1].y, v[2].y});
+    if (width < 16 * 400 && height < 16 * 400) {
+      EXPECT_TRUE(setup.edgesFit32) << "triangle " << n;
+    }
+    if (width > 16 * 1100 || height > 16 * 1100) {
+      EXPECT_FALSE(setup.edgesFit32) << "triangle " << n;
+    }
+    EXPECT_FALSE(setup.viewportCutsColumns) << "triangle " << n;  // well inside the viewport
+    if (!setup.edgesFit32) {
+      ++notFitting;
+      continue;
+    }
+    ++fitting;
+    for (int x0 = setup.minX; x0 <= setup.maxX; ++x0)
+      for (int y0 : {setup.minY, setup.maxY})
+        for (int i = 0; i < 3; ++i) {
+          const std::int64_t a = std::int64_t{setup.edgeA[i]} * 16, b = std::int64_t{setup.edgeB[i]} * 16;
+          const std::int64_t rows = b < 0 ? -b * (setup.maxY - y0) : b * (setup.maxY - y0);
+          const std::int64_t lane = a < 0 ? -a : a;
+          // Eight lanes from x0; or the groups from x0's to the last one
+          // within six groups and the box.
+          const int left = x0 & ~3, last = std::min(setup.maxX, left + 23) | 3;
+          for (const auto& [first, lanes] : {std::pair{x0, 8}, std::pair{left, last - left + 1}}) {
+            const std::int64_t e = a * first + b * y0 + setup.edgeC[i];
+            const std::int64_t reach = (e < 0 ? -e : e) + lane * (lanes - 1) + rows;
+            ASSERT_LT(reach, limit) << "triangle " << n << ", edge " << i << ", column " << x0 << ", row " << y0;
+          }
+        }
+  }
+  EXPECT_GT(fitting, 100);
+  EXPECT_GT(notFitting, 5);
+  // A triangle reaching past the viewport's left side is cut there.
+  TriangleSetup setup;
+  TriangleExtras extras;
+  ASSERT_TRUE(SetupTriangle(At(-20, 5), At(30, 5), At(-20, 40), At(-20, 5), WholeScreen(), 0, nullptr, setup, extras));
+  EXPECT_TRUE(setup.viewportCutsColumns);
+  ASSERT_TRUE(SetupTriangle(At(2, 5), At(30, 5), At(2, 40), At(2, 5), WholeScreen(), 0, nullptr, setup, extras));
+  EXPECT_FALSE(setup.viewportCutsColumns);
+}
+
+TEST(FillConvention, EveryColourChannelGetsTheSamePlane) {
+  // Setup computes the channels in pairs; a channel's plane must not
+  // depend on its place. With the stage disabled the alpha plane follows
+  // the diffuse alpha too. A constant channel has no gradient.
+  DeviceState state;
+  SetDefaultDeviceState(state, false, Size, Size);
+  state.stageStates[0][D3DTSS_COLOROP] = D3DTOP_DISABLE;
+  RasterBlock block;
+  BuildRasterBlock(block, state, false, -1);
+  ASSERT_EQ(block.alphaSource, StageSource::Diffuse);
+  unsigned seed = 99;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+  };
+  int compared = 0;
+  for (int n = 0; n < 200; ++n) {
+    ScreenVertex v[3] = {};
+    const float constant = static_cast<float>(next(1001)) / 1000.0f;
+    for (ScreenVertex& p : v) {
+      p.x = next(Size * 16), p.y = next(Size * 16);
+      const float value = static_cast<float>(next(1001)) / 1000.0f;
+      p.colour[0] = p.colour[1] = p.colour[2] = p.colour[3] = value;
+      p.colour[n % 4] = constant;
+    }
+    TriangleSetup setup;
+    TriangleExtras extras;
+    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup, extras)) continue;
+    ++compared;
+    const PlaneU32& varying = setup.colour[(n + 1) % 4];
+    for (int c = 0; c < 4; ++c) {
+      const PlaneU32& p = setup.colour[c];
+      if (c == n % 4) {
+        EXPECT_EQ(p.dx, 0u) << "triangle " << n << ", channel " << c;
+        EXPECT_EQ(p.dy, 0u) << "triangle " << n << ", channel " << c;
+        EXPECT_EQ(p.at, static_cast<std::uint32_t>(std::llround(constant * 255.0 * 16777216.0 + 8388608.0)))
+            << "triangle " << n << ", channel " << c;
+      } else {
+        EXPECT_EQ(p.at, varying.at) << "triangle " << n << ", channel " << c;
+        EXPECT_EQ(p.dx, varying.dx) << "triangle " << n << ", channel " << c;
+        EXPECT_EQ(p.dy, varying.dy) << "triangle " << n << ", channel " << c;
+      }
+    }
+  }
+  EXPECT_GT(compared, 150);
+}
+
 TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   // The common case (Gouraud colour into a 32-bit target) draws narrow
   // pieces group by group and wider ones span by span. Either way, exactly
@@ -221,7 +339,8 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   // pixels wide (groups past 68 would cross its right edge), with and
   // without an alpha channel, and a third of the triangles are drawn in a
   // viewport inset from the target's edges, which cuts pieces off between
-  // the lanes of a group.
+  // the lanes of a group. Every tenth triangle is thousands of pixels
+  // across, too large for the lane tests to go without their range check.
   constexpr int width = 70, height = 70;
   DeviceState state;
   SetDefaultDeviceState(state, false, width, height);
@@ -238,10 +357,10 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
     return p.at + p.dx * static_cast<std::uint32_t>(x - t.anchorX) + p.dy * static_cast<std::uint32_t>(y - t.anchorY);
   };
   constexpr std::uint32_t background = 0x5A5A5A5Au;
-  int drawn = 0;
+  int drawn = 0, large = 0;
   for (int n = 0; n < 400; ++n) {
     const bool alpha = n % 2 == 1;
-    const int extent = 16 * (1 + next(n % 4 == 0 ? 80 : 20));  // in 1/16 pixel
+    const int extent = 16 * (n % 10 == 9 ? 2000 + next(3000) : 1 + next(n % 4 == 0 ? 80 : 20));  // in 1/16 pixel
     const int ox = next(width * 16), oy = next(height * 16);
     ScreenVertex v[3] = {};
     for (ScreenVertex& p : v) {
@@ -251,8 +370,10 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
     }
     const RasterBlock& block = n % 3 == 2 ? inset : whole;
     TriangleSetup setup;
-    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup)) continue;
+    TriangleExtras extras;
+    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup, extras)) continue;
     ++drawn;
+    if (!setup.edgesFit32) ++large;
     std::vector<std::uint32_t> expected(width * height, background), image(width * height, background);
     for (int y = setup.minY; y <= setup.maxY; ++y)
       for (int x = setup.minX; x <= setup.maxX; ++x) {
@@ -275,11 +396,12 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
     targets.height = height;
     for (int ty = 0; ty < height; ty += TileSize)
       for (int tx = 0; tx < width; tx += TileSize)
-        RasterizeTriangle(setup, block, nullptr, targets,
+        RasterizeTriangle(setup, extras, block, nullptr, targets,
                           TileRect{tx, ty, std::min(tx + TileSize, width), std::min(ty + TileSize, height)});
     ASSERT_EQ(image, expected) << "triangle " << n << (alpha ? ", with alpha" : "");
   }
   EXPECT_GT(drawn, 200);
+  EXPECT_GT(large, 10);
 }
 
 }  // namespace
