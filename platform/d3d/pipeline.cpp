@@ -130,6 +130,7 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
   const std::size_t triangleCount = triangles_.size() / 3;
   chunkCount_ = static_cast<unsigned>((triangleCount + TrianglesPerChunk - 1) / TrianglesPerChunk);
   if (chunks_.size() < chunkCount_) chunks_.resize(chunkCount_);
+  ReserveChunks();
   if (chunkCount_ > 0) {
     pool_->Run(chunkCount_, &TriangleTask, this);
     blockDraws_.resize(rasterBlocks_.size());
@@ -143,6 +144,25 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
   targets_ = nullptr;
   textures_ = nullptr;
   Discard();
+}
+
+void SoftwarePipeline::ReserveChunks() {
+  const std::size_t bins = binsNeeded_.load(std::memory_order_relaxed);
+  const std::size_t setups = setupsNeeded_.load(std::memory_order_relaxed);
+  // Half again as much as seen, so a slightly busier frame does not allocate.
+  if (bins > binsReserved_) binsReserved_ = bins + bins / 2;
+  if (setups > setupsReserved_) setupsReserved_ = setups + setups / 2;
+  for (TriangleChunk& chunk : chunks_) {
+    if (chunk.binTile.capacity() < binsReserved_) {
+      chunk.binTile.reserve(binsReserved_);
+      chunk.binSetup.reserve(binsReserved_);
+      chunk.order.reserve(binsReserved_);
+    }
+    if (chunk.setups.size() < setupsReserved_) {
+      chunk.setups.resize(setupsReserved_);
+      chunk.extras.resize(setupsReserved_);
+    }
+  }
 }
 
 void SoftwarePipeline::VertexTask(void* self, unsigned index, unsigned) {
@@ -263,6 +283,14 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
   for (std::size_t i = 0; i < chunk.binTile.size(); ++i) chunk.order[chunk.tileStart[chunk.binTile[i]]++] = chunk.binSetup[i];
   for (std::size_t i = tileCount; i > 0; --i) chunk.tileStart[i] = chunk.tileStart[i - 1];
   chunk.tileStart[0] = 0;
+
+  const auto raise = [](std::atomic<std::size_t>& peak, std::size_t value) {
+    std::size_t seen = peak.load(std::memory_order_relaxed);
+    while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+  };
+  raise(binsNeeded_, chunk.binTile.size());
+  raise(setupsNeeded_, chunk.setupCount);
 }
 
 void SoftwarePipeline::RasterizeTile(unsigned tileIndex) {

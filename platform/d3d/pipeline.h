@@ -15,6 +15,7 @@
 // largest scene has been seen, nothing more is allocated.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,7 @@ class SoftwarePipeline {
   void ProcessTriangleChunk(unsigned chunk);
   void RasterizeTile(unsigned tile);
   void Emit(TriangleChunk& chunk, std::uint32_t index);
+  void ReserveChunks();
   std::size_t DrawOfVertex(std::uint32_t vertex) const;
   std::size_t DrawOfTriangle(std::uint32_t triangle) const;
 
@@ -112,6 +114,13 @@ class SoftwarePipeline {
   // Phase 2 and 3.
   std::vector<TriangleChunk> chunks_;
   unsigned chunkCount_ = 0;
+  // What the busiest chunk has needed so far, and what every chunk holds.
+  // Triangles move from chunk to chunk as the scene changes (a ball leaves
+  // the square, the draws after it shift), so each chunk is given room for
+  // the busiest one's load; growth then stops once the scene has shown its
+  // worst, instead of recurring in whichever chunk meets a new peak.
+  std::atomic<std::size_t> binsNeeded_{0}, setupsNeeded_{0};
+  std::size_t binsReserved_ = 0, setupsReserved_ = 0;
 
   // The flush in progress.
   struct BlockDraw {
