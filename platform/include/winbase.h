@@ -102,6 +102,9 @@ int WINAPI lstrcmpiA(LPCSTR first, LPCSTR second);  // case-insensitive: <0, 0, 
 
 // Libraries. Only the system libraries the platform layer offers can be
 // loaded; nothing is read from the file system.
+// The directory of the system's libraries; the characters copied without the
+// terminator, or the size needed (terminator included) when `size` is too small.
+UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
 HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);  // null: this program; a library only while loaded
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);        // counts a reference; null when not offered
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);

@@ -10,7 +10,8 @@
 //
 // Names are matched as Windows matches module names: without case, with
 // ".DLL" added when the name has no extension (a trailing dot means "no
-// extension, add none"). A name with a directory in it is refused.
+// extension, add none"). A name with a directory in it is refused, except the
+// system directory GetSystemDirectoryA reports: the table is that directory.
 #include <cstdint>
 #include <cstring>
 
@@ -40,7 +41,23 @@ constexpr DWORD kLibraryHandleBase = 0x10000000u;
 
 // The name as the table holds it, in `out`; false for a name that cannot be
 // one of ours (empty, too long, or with a directory or drive in it).
+// The system directory's path, as GetSystemDirectoryA reports it; the table's
+// libraries live there, so a full path into it names them too.
+constexpr char kSystemDirectory[] = "C:\\WINDOWS\\SYSTEM32";
+
+// `name` without the system directory and its backslash, when it starts so.
+LPCSTR WithoutSystemDirectory(LPCSTR name) {
+  const std::size_t prefix = sizeof kSystemDirectory - 1;
+  for (std::size_t i = 0; i < prefix; ++i) {
+    const char c = name[i];
+    const char upper = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    if (upper != kSystemDirectory[i]) return name;
+  }
+  return name[prefix] == '\\' ? name + prefix + 1 : name;
+}
+
 bool NormalizeName(LPCSTR name, char (&out)[kNameSize]) {
+  name = WithoutSystemDirectory(name);
   const std::size_t length = std::strlen(name);
   if (length == 0 || length + 4 >= kNameSize || std::strpbrk(name, "\\/:") != nullptr) return false;
   for (std::size_t i = 0; i <= length; ++i) {
@@ -133,4 +150,11 @@ bool RemoveHostLibrary(LPCSTR name) {
   library->entries = {};
   library->references = 0;
   return true;
+}
+
+UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) {
+  constexpr UINT length = sizeof kSystemDirectory - 1;
+  if (buffer == nullptr || size <= length) return length + 1;  // the size needed, terminator included
+  std::memcpy(buffer, kSystemDirectory, length + 1);
+  return length;
 }

@@ -1,6 +1,10 @@
 // process_module_test.cpp: the module table: what LoadLibraryA offers, the
 // reference count, GetModuleHandleA and GetProcAddress.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 #include <windows.h>
 
 #include "win32/module_table.h"
@@ -63,6 +67,11 @@ TEST_F(ModuleTable, MatchesNamesAsWindowsMatchesModuleNames) {
       {"MPR.", nullptr},      // a trailing dot: no extension, and none added
       {"MPR.DLL.", "MPR.DLL"},
       {"C:\\WINDOWS\\SYSTEM\\MPR.DLL", nullptr},  // never a file: no directories
+      {"C:\\WINDOWS\\SYSTEM32\\MPR.DLL", "MPR.DLL"},  // but the system directory is the table
+      {"c:\\windows\\system32\\password.cpl", "PASSWORD.CPL"},
+      {"C:\\WINDOWS\\SYSTEM32\\SUB\\MPR.DLL", nullptr},
+      {"C:\\WINDOWS\\SYSTEM32MPR.DLL", nullptr},
+      {"D:\\PLANTED\\PASSWORD.CPL", nullptr},
       {"./MPR.DLL", nullptr},
       {"", nullptr},
   };
@@ -77,6 +86,21 @@ TEST_F(ModuleTable, MatchesNamesAsWindowsMatchesModuleNames) {
     EXPECT_EQ(library, GetModuleHandleA(c.offered));
     EXPECT_TRUE(FreeLibrary(library));
   }
+}
+
+TEST(ModuleTableOfTheHost, ReportsTheSystemDirectoryItsNamesLiveIn) {
+  char small[4] = "xyz";
+  const UINT needed = GetSystemDirectoryA(small, sizeof small);
+  EXPECT_STREQ(small, "xyz");  // too small: untouched, the size needed comes back
+  std::vector<char> buffer(needed);
+  EXPECT_EQ(GetSystemDirectoryA(buffer.data(), needed), needed - 1);
+  EXPECT_EQ(std::strlen(buffer.data()), needed - 1);
+  const std::string path = std::string(buffer.data()) + "\\MPR.DLL";
+  ASSERT_TRUE(AddHostLibrary("MPR.DLL", kMprEntries));
+  const HMODULE library = LoadLibraryA(path.c_str());
+  EXPECT_NE(library, nullptr);
+  EXPECT_TRUE(FreeLibrary(library));
+  RemoveHostLibrary("MPR.DLL");
 }
 
 TEST_F(ModuleTable, CountsReferencesAndUnloadsAtTheLast) {
