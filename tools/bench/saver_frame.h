@@ -3,9 +3,13 @@
 // the static view (floor, every ball near the square, the four paddles under
 // the four paddle lights). Shared by the benchmark and the device's tests.
 //
-// FIXME: a stand-in for PrepareDeviceState and DrawFrame until src/scene has
-// them; it follows their call lists (the texture manager's calls left out,
-// as it has no entries).
+// It follows the call lists of PrepareDeviceState and DrawFrame (src/scene)
+// with three differences that keep every frame of a benchmark row the same
+// scene: the static camera is set once, up front, instead of at the end of
+// each frame; no arena step (the balls stay at their start positions, the
+// frame counter does not move); and the texture manager's calls are left out
+// (it has no entries). The saver's real frame is measured by
+// `quorvellan-bench --whole-frame`.
 #pragma once
 
 #include <d3d.h>
