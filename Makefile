@@ -17,8 +17,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 run: build
-	@if [ -x build/bin/quorvellan ]; then exec build/bin/quorvellan /s; \
-	else echo "make run: the saver is not built yet (only the arena and its tools exist so far)" >&2; exit 1; fi
+	build/bin/quorvellan /s
 
 test: unit windows-check sanitize
 

@@ -6,6 +6,12 @@
 
 #include <windows.h>
 
+// MPR.DLL's PwdChangePasswordA: the provider's registry name, the owner
+// window and two reserved words; the result is not looked at.
+using ChangePasswordEntry = DWORD(WINAPI*)(LPCSTR provider, HWND owner, DWORD reserved1, DWORD reserved2);
+
+inline constexpr UINT PasswordRequest = WM_APP;  // sent by ConfirmClose, answered by DefaultSaverProc
+
 void LoadPasswordHook();
 void UnloadPasswordHook();
 void SetScreenSaverRunning(BOOL running);

@@ -1,0 +1,170 @@
+// config_dialog_test.cpp: ConfigDialogProc on the platform's real dialog
+// manager, template 2003 shown by the display-less dialog host, and the real
+// per-user store: what the dialog opens with, what OK stores (check states,
+// the ball-count text read from its first four characters, `reserved` as
+// read), and that every way of cancelling writes nothing.
+#include <algorithm>
+#include <functional>
+
+#include "fresh_store.h"
+#include "host/offscreen/offscreen_dialogs.h"
+#include "host/offscreen/offscreen_windows.h"
+#include "resource.h"
+#include "saver/config_dialog.h"
+
+namespace {
+
+constexpr int kRadios[] = {IDC_DESKTOP_MODE, IDC_FIXED_MODE, IDC_HARDWARE, IDC_SOFTWARE_ONLY, IDC_STATIC_VIEW,
+                           IDC_PANNING_VIEW};
+
+class ConfigDialogTest : public FreshStore {
+ protected:
+  // Shows the dialog with the saver's procedure; `user` plays the user once
+  // it is visible and must end it. Gives DialogBoxParamA's result.
+  INT_PTR Run(const std::function<void(HWND)>& user) {
+    dialogs_.OnShown = [&](HWND dialog) { user(dialog); };
+    return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_CONFIGURE), nullptr, ConfigDialogProc, 0);
+  }
+
+  // The radio buttons checked, in template order, as the host shows them.
+  std::vector<int> Checked(HWND dialog) const {
+    std::vector<int> ids;
+    for (int id : kRadios)
+      if (dialogs_.Control(dialog, GetDlgItem(dialog, id))->checked) ids.push_back(id);
+    return ids;
+  }
+  std::string BallCountText(HWND dialog) const { return dialogs_.Control(dialog, GetDlgItem(dialog, IDC_BALL_COUNT))->text; }
+
+  void Click(HWND dialog, int id) { dialogs_.Click(dialog, GetDlgItem(dialog, id)); }
+  void Type(HWND dialog, const char* text) { dialogs_.Type(dialog, GetDlgItem(dialog, IDC_BALL_COUNT), text); }
+
+  OffscreenWindows windows_;
+  OffscreenDialogs dialogs_;
+};
+
+TEST_F(ConfigDialogTest, ClassHookLetsTheDialogShow) { EXPECT_NE(DialogClassHook(GetModuleHandleA(nullptr)), 0); }
+
+TEST_F(ConfigDialogTest, NothingStoredOpensWithTheDefaults) {
+  std::vector<int> checked;
+  std::string count;
+  const INT_PTR result = Run([&](HWND dialog) {
+    checked = Checked(dialog);
+    count = BallCountText(dialog);
+    EXPECT_EQ(dialogs_.Shown(dialog)->focus, GetDlgItem(dialog, IDOK));  // the system's choice: the first tab stop
+    dialogs_.PressEscape(dialog);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_EQ(checked, (std::vector<int>{IDC_DESKTOP_MODE, IDC_HARDWARE, IDC_STATIC_VIEW}));
+  EXPECT_EQ(count, "50");
+  EXPECT_EQ(StoreText(), std::nullopt);  // opening and cancelling made no store
+}
+
+TEST_F(ConfigDialogTest, OpensWithTheStoredValuesAndOkStoresTheCheckStates) {
+  struct Case {
+    SaverOptions stored;
+    std::vector<int> checked;  // when the dialog opens
+    const char* count;
+    SaverOptions storedOnOk;   // OK without changes
+  } cases[] = {
+      {{1, 1, 1.0f, 500, 1}, {IDC_FIXED_MODE, IDC_HARDWARE, IDC_STATIC_VIEW}, "500", {1, 1, 1.0f, 500, 1}},
+      {{0, 0, 1.0f, 7, 0}, {IDC_DESKTOP_MODE, IDC_SOFTWARE_ONLY, IDC_PANNING_VIEW}, "7", {0, 0, 1.0f, 7, 0}},
+      // Values only another program writes: the button for 0 of each pair.
+      {{2, 2, 1.0f, -7, 2}, {IDC_DESKTOP_MODE, IDC_SOFTWARE_ONLY, IDC_PANNING_VIEW}, "-7", {0, 0, 1.0f, -7, 0}},
+      {{-1, 0, 1.0f, 0, 1}, {IDC_DESKTOP_MODE, IDC_SOFTWARE_ONLY, IDC_STATIC_VIEW}, "0", {0, 0, 1.0f, 0, 1}},
+      {{1, -1, 1.0f, 12, 3}, {IDC_FIXED_MODE, IDC_SOFTWARE_ONLY, IDC_PANNING_VIEW}, "12", {1, 0, 1.0f, 12, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Describe(c.stored));
+    PutOptions(c.stored);
+    theOptions = kDefaultOptions;
+    std::vector<int> checked;
+    std::string count;
+    EXPECT_EQ(Run([&](HWND dialog) {
+                checked = Checked(dialog);
+                count = BallCountText(dialog);
+                dialogs_.PressEnter(dialog);  // the default button, OK
+              }),
+              IDOK);
+    EXPECT_EQ(checked, c.checked);
+    EXPECT_EQ(count, c.count);
+    const SaverOptions stored = StoredOptions();
+    EXPECT_TRUE(SameBytes(stored, c.storedOnOk)) << Describe(stored);
+  }
+}
+
+TEST_F(ConfigDialogTest, OkStoresTheButtonsTheUserChose) {
+  PutOptions(kDefaultOptions);
+  EXPECT_EQ(Run([&](HWND dialog) {
+              Click(dialog, IDC_FIXED_MODE);
+              Click(dialog, IDC_SOFTWARE_ONLY);
+              Click(dialog, IDC_PANNING_VIEW);
+              Click(dialog, IDOK);
+            }),
+            IDOK);
+  const SaverOptions stored = StoredOptions();
+  EXPECT_TRUE(SameBytes(stored, SaverOptions{1, 0, 1.0f, 50, 0})) << Describe(stored);
+  EXPECT_TRUE(SameBytes(theOptions, stored)) << Describe(theOptions);
+}
+
+TEST_F(ConfigDialogTest, BallCountComesFromTheFirstFourCharacters) {
+  struct Case {
+    const char* typed;
+    LONG stored;
+  } cases[] = {
+      {"12345", 1234},  // five digits: the first four
+      {" 12345", 123},  // the blank takes one of the four places
+      {"-12", -12},     // a negative number keeps its sign
+      {"+42", 42},
+      {"  7", 7},       // blanks before the number are skipped
+      {"12ab", 12},     // letters after the digits are ignored
+      {"", 0},
+      {"ab", 0},        // no number first: 0
+      {"-", 0},
+      {"9999", 9999},   // above the arena's 500: stored as typed
+  };
+  PutOptions(SaverOptions{0, 1, 1.0f, 77, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(Run([&](HWND dialog) {
+                Type(dialog, c.typed);
+                Click(dialog, IDOK);
+              }),
+              IDOK);
+    EXPECT_EQ(StoredOptions().ballCount, c.stored);
+  }
+}
+
+TEST_F(ConfigDialogTest, OkWithoutChangesWritesBackTheRecordAsRead) {
+  const SaverOptions read = {1, 0, 2.5f, 321, 0};  // reserved as the saver never writes it
+  PutOptions(read);
+  EXPECT_EQ(Run([&](HWND dialog) { Click(dialog, IDOK); }), IDOK);
+  EXPECT_EQ(StoredOptionsValue(), BytesOf(read));
+}
+
+TEST_F(ConfigDialogTest, CancelEscapeAndTheCloseBoxWriteNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(OffscreenDialogs&, HWND)> end;
+  } cases[] = {
+      {"Cancel", [](OffscreenDialogs& d, HWND dialog) { d.Click(dialog, GetDlgItem(dialog, IDCANCEL)); }},
+      {"Escape", [](OffscreenDialogs& d, HWND dialog) { d.PressEscape(dialog); }},
+      {"close box", [](OffscreenDialogs& d, HWND dialog) { d.CloseBox(dialog); }},
+  };
+  PutOptions(SaverOptions{0, 1, 2.5f, 40, 1});
+  const std::optional<std::string> before = StoreText();
+  ASSERT_TRUE(before.has_value());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Run([&](HWND dialog) {
+                // Changes that OK would store.
+                Type(dialog, "123");
+                Click(dialog, IDC_FIXED_MODE);
+                Click(dialog, IDC_PANNING_VIEW);
+                c.end(dialogs_, dialog);
+              }),
+              IDCANCEL);
+    EXPECT_EQ(StoreText(), before);
+  }
+}
+
+}  // namespace
