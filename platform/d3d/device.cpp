@@ -4,6 +4,13 @@
 // and run at EndScene (or earlier when a Clear, a new render target or a
 // very long scene asks for it).
 //
+// A Clear of the target is recorded too, and done by the next flush tile by
+// tile just before the tiles' triangles; that saves a pass over the whole
+// target. Until then the target carries a pending-work hook (SurfaceAccess),
+// so whoever reads or writes its memory first (Lock, Blt, Flip...) has the
+// clear done, and only the clear: draws recorded after it wait for their
+// flush as they would have. Depth clears are done at once.
+//
 // Index:
 //   [SECTION] Device record
 //   [SECTION] Creation and lifetime
@@ -101,6 +108,11 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   ~SoftwareDevice();
   HRESULT CheckTarget(IDirectDrawSurface7* target, IDirectDrawSurface7*& zBuffer, SurfaceMemory& memory) const;
   HRESULT Flush();
+  bool DescribeColourTarget(RenderTargets& targets) const;
+  void FlushClears();
+  static void RunPendingClears(void* device) { static_cast<SoftwareDevice*>(device)->FlushClears(); }
+  bool DeferTargetFills();
+  void ForgetHook();
   void ReleasePendingTextures();
   int TextureSlot(IDirectDrawSurface7* texture);
   void StateChanged() { ++vertexSerial_, ++lightingSerial_, ++rasterSerial_; }
@@ -116,6 +128,7 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   std::vector<LightSlot> lights_;  // by light index
   DWORD enabledLights_ = 0;
   bool inScene_ = false;
+  bool hookSet_ = false;  // the target holds RunPendingClears for this device
   std::uint64_t vertexSerial_ = 1, rasterSerial_ = 1;  // bumped by every state change
   std::uint64_t lightingSerial_ = 1;  // bumped by changes other than the world and projection matrices
   SoftwarePipeline pipeline_;
@@ -159,6 +172,7 @@ HRESULT SoftwareDevice::Initialise(IDirectDrawSurface7* target) {
 }
 
 SoftwareDevice::~SoftwareDevice() {
+  FlushClears();  // a Clear was done as far as the caller knows; draws of an unfinished scene go
   ReleasePendingTextures();
   for (IDirectDrawSurface7*& texture : textures_)
     if (texture) texture->Release(), texture = nullptr;
@@ -297,26 +311,66 @@ void SoftwareDevice::ReleasePendingTextures() {
   pendingTextures_.clear();
 }
 
-HRESULT SoftwareDevice::Flush() {
-  if (!pipeline_.HasPendingDraws()) {
-    ReleasePendingTextures();
-    return D3D_OK;
+void SoftwareDevice::ForgetHook() {
+  if (!hookSet_) return;
+  hookSet_ = false;
+  access_.clearPendingWork(target_, this);
+}
+
+bool SoftwareDevice::DeferTargetFills() {
+  if (access_.setPendingWork && access_.setPendingWork(target_, &RunPendingClears, this)) {
+    hookSet_ = true;
+    return true;
   }
-  SurfaceMemory colour, depth;
-  RenderTargets targets = {};
+  // The target cannot carry the work (locked, a device context out, not a
+  // surface of ours): this fill is done now, so what was put off goes first.
+  FlushClears();
+  return false;
+}
+
+bool SoftwareDevice::DescribeColourTarget(RenderTargets& targets) const {
+  SurfaceMemory colour;
   if (!access_.memory(target_, colour) || colour.lost || !colour.bits ||
       !DescribeTargetFormat(colour.format, targets.colourFormat)) {
-    pipeline_.Discard();
-    ReleasePendingTextures();
-    return DDERR_SURFACELOST;  // the scene's drawing is gone with the target's memory
+    return false;
   }
   targets.colour = colour.bits;
   targets.colourPitch = colour.pitch;
   targets.width = static_cast<int>(colour.width);
   targets.height = static_cast<int>(colour.height);
+  return true;
+}
+
+// Only fills, never releases anything: it runs inside DirectDraw calls on the
+// target, which must find their surfaces as they left them.
+void SoftwareDevice::FlushClears() {
+  ForgetHook();
+  if (!pipeline_.HasPendingClears()) return;
+  RenderTargets targets = {};
+  if (DescribeColourTarget(targets))
+    pipeline_.FlushClears(targets);
+  else
+    pipeline_.DiscardClears();  // lost: Restore gives the memory back cleared, so the clear is moot
+}
+
+HRESULT SoftwareDevice::Flush() {
+  if (!pipeline_.HasPendingDraws()) {
+    FlushClears();
+    ReleasePendingTextures();
+    return D3D_OK;
+  }
+  ForgetHook();
+  RenderTargets targets = {};
+  if (!DescribeColourTarget(targets)) {
+    pipeline_.Discard();
+    ReleasePendingTextures();
+    return DDERR_SURFACELOST;  // the scene's drawing is gone with the target's memory
+  }
   if (zBuffer_) {
+    SurfaceMemory depth;
     if (!access_.memory(zBuffer_, depth) || depth.lost || !depth.bits ||
         !DescribeDepthFormat(depth.format, targets.depthFormat)) {
+      pipeline_.FlushClears(targets);  // the target is still there and was cleared before the scene
       pipeline_.Discard();
       ReleasePendingTextures();
       return DDERR_SURFACELOST;
@@ -325,9 +379,11 @@ HRESULT SoftwareDevice::Flush() {
     targets.depthPitch = depth.pitch;
   }
   // A texture that cannot be read now (lost) draws its triangles untextured.
+  // One that is another device's target is first given the clears put off on it.
   textureViews_.resize(pendingTextures_.size());
   textureViewPointers_.resize(pendingTextures_.size());
   for (std::size_t i = 0; i < pendingTextures_.size(); ++i) {
+    if (access_.runPendingWork) access_.runPendingWork(pendingTextures_[i]);
     SurfaceMemory memory;
     const bool readable = access_.memory(pendingTextures_[i], memory) &&
                           DescribeTexture(memory, access_.palette(pendingTextures_[i]), textureViews_[i]);
@@ -344,8 +400,10 @@ HRESULT SoftwareDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3D
   if ((flags & D3DCLEAR_ZBUFFER) && !zBuffer_) return D3DERR_ZBUFFER_NOTPRESENT;
   if (flags & D3DCLEAR_STENCIL) return DDERR_INVALIDPARAMS;  // no z-buffer format has stencil bits to clear
   if ((flags & D3DCLEAR_ZBUFFER) && !InUnitRange(z)) return DDERR_INVALIDPARAMS;
-  const HRESULT flushed = Flush();  // draws recorded so far come before the clear
-  if (FAILED(flushed)) return flushed;
+  if (pipeline_.HasPendingDraws()) {
+    const HRESULT flushed = Flush();  // draws recorded so far come before the clear
+    if (FAILED(flushed)) return flushed;
+  }
 
   SurfaceMemory target, depth;
   if (!access_.memory(target_, target) || target.lost || !target.bits) return DDERR_SURFACELOST;
@@ -361,6 +419,7 @@ HRESULT SoftwareDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3D
   const D3DVIEWPORT7& v = state_.viewport;
   const RECT viewport = {static_cast<LONG>(v.dwX), static_cast<LONG>(v.dwY), static_cast<LONG>(v.dwX + v.dwWidth),
                          static_cast<LONG>(v.dwY + v.dwHeight)};
+  const bool deferred = (flags & D3DCLEAR_TARGET) && DeferTargetFills();
   RECT batch[ClearBatch];
   const DWORD total = rectCount == 0 ? 1 : rectCount;
   for (DWORD done = 0; done < total;) {
@@ -374,8 +433,17 @@ HRESULT SoftwareDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3D
       }
       if (r.left < r.right && r.top < r.bottom) batch[n++] = r;
     }
-    if (flags & D3DCLEAR_TARGET)
+    if (deferred) {
+      for (std::size_t i = 0; i < n; ++i)
+        if (!pipeline_.RecordClear(batch[i], colourValue)) {
+          RenderTargets targets = {};
+          DescribeColourTarget(targets);   // readable: checked above
+          pipeline_.FlushClears(targets);  // no room: the clears so far are done; the hook stays for the rest
+          pipeline_.RecordClear(batch[i], colourValue);
+        }
+    } else if (flags & D3DCLEAR_TARGET) {
       pipeline_.Fill(target.bits, target.pitch, static_cast<int>(targetFormat.bytesPerPixel), batch, n, colourValue);
+    }
     if (flags & D3DCLEAR_ZBUFFER)
       pipeline_.Fill(depth.bits, depth.pitch, depthFormat.bytesPerPixel, batch, n, depthValue);
   }

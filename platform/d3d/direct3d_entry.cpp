@@ -4,7 +4,8 @@
 
 namespace {
 
-const SurfaceAccess directDrawSurfaces = {&GetSurfaceMemory, &GetAttachedZBuffer, &GetSurfacePalette};
+const SurfaceAccess directDrawSurfaces = {&GetSurfaceMemory,      &GetAttachedZBuffer,       &GetSurfacePalette,
+                                          &SetSurfacePendingWork, &ClearSurfacePendingWork, &RunSurfacePendingWork};
 
 }  // namespace
 

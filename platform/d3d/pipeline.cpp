@@ -15,6 +15,19 @@ constexpr std::size_t FlushVertexLimit = 1u << 20;    // recorded vertices befor
 constexpr std::size_t FlushTriangleLimit = 1u << 21;  // recorded triangles before an early flush
 constexpr int FillRowsPerTask = 32;
 
+// A tile's share of a clear. Most are rows of a whole 32-bit tile: a fixed
+// count lets the compiler store them in whole vectors with no set-up per row.
+void FillTilePart(const RenderTargets& targets, int x0, int y0, int x1, int y1, DWORD value) {
+  if (targets.colourFormat.bytesPerPixel != 4 || x1 - x0 != TileSize) {
+    FillRect(targets.colour, targets.colourPitch, targets.colourFormat.bytesPerPixel, x0, y0, x1, y1, value);
+    return;
+  }
+  for (int y = y0; y < y1; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(targets.colour + static_cast<std::ptrdiff_t>(y) * targets.colourPitch) + x0;
+    for (int x = 0; x < TileSize; ++x) row[x] = value;
+  }
+}
+
 }  // namespace
 
 SoftwarePipeline::SoftwarePipeline(WorkerPool* sharedPool, unsigned threads)
@@ -90,12 +103,32 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
   draws_.push_back(draw);
 }
 
-void SoftwarePipeline::Discard() {
+bool SoftwarePipeline::RecordClear(const RECT& rect, DWORD value) {
+  // Earlier clears wholly under the new one can no longer be seen (the
+  // saver's clear of the whole viewport each frame keeps one record).
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < clearCount_; ++i) {
+    const RECT& r = clears_[i].rect;
+    const bool covered = r.left >= rect.left && r.top >= rect.top && r.right <= rect.right && r.bottom <= rect.bottom;
+    if (!covered) clears_[kept++] = clears_[i];
+  }
+  clearCount_ = kept;
+  if (clearCount_ == MaxClears) return false;
+  clears_[clearCount_++] = {rect, value};
+  return true;
+}
+
+void SoftwarePipeline::ForgetDraws() {
   vertices_.clear();
   triangles_.clear();
   draws_.clear();
   vertexBlocks_.clear();
   rasterBlocks_.clear();
+}
+
+void SoftwarePipeline::Discard() {
+  ForgetDraws();
+  clearCount_ = 0;
 }
 
 std::size_t SoftwarePipeline::DrawOfVertex(std::uint32_t vertex) const {
@@ -112,8 +145,20 @@ std::size_t SoftwarePipeline::DrawOfTriangle(std::uint32_t triangle) const {
   return index;
 }
 
+void SoftwarePipeline::FlushClears(const RenderTargets& targets) {
+  // No triangles follow, so nothing gains from tiles: whole rows are filled
+  // in bands, one clear after another.
+  for (std::size_t i = 0; i < clearCount_; ++i)
+    Fill(targets.colour, targets.colourPitch, targets.colourFormat.bytesPerPixel, &clears_[i].rect, 1,
+         clears_[i].value);
+  clearCount_ = 0;
+}
+
 void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* const* textures) {
-  if (draws_.empty()) return;
+  if (draws_.empty()) {
+    FlushClears(targets);
+    return;
+  }
   targets_ = &targets;
   textures_ = textures;
   tilesAcross_ = (targets.width + TileSize - 1) / TileSize;
@@ -139,8 +184,9 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
       const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
       blockDraws_[i] = {ChooseRasterizer(block, texture, targets), texture};
     }
-    pool_->Run(static_cast<unsigned>(tilesAcross_ * tilesDown_), &RasterTask, this);
   }
+  if (chunkCount_ > 0 || clearCount_ > 0)  // tiles without triangles still take their clears
+    pool_->Run(static_cast<unsigned>(tilesAcross_ * tilesDown_), &RasterTask, this);
   targets_ = nullptr;
   textures_ = nullptr;
   Discard();
@@ -300,6 +346,11 @@ void SoftwarePipeline::RasterizeTile(unsigned tileIndex) {
   tile.y0 = ty * TileSize;
   tile.x1 = std::min(tile.x0 + TileSize, targets_->width);
   tile.y1 = std::min(tile.y0 + TileSize, targets_->height);
+  for (std::size_t i = 0; i < clearCount_; ++i) {
+    const RECT& r = clears_[i].rect;
+    FillTilePart(*targets_, std::max<int>(tile.x0, r.left), std::max<int>(tile.y0, r.top),
+                 std::min<int>(tile.x1, r.right), std::min<int>(tile.y1, r.bottom), clears_[i].value);
+  }
   for (unsigned c = 0; c < chunkCount_; ++c) {
     const TriangleChunk& chunk = chunks_[c];
     for (std::uint32_t j = chunk.tileStart[tileIndex]; j < chunk.tileStart[tileIndex + 1]; ++j) {

@@ -7,9 +7,12 @@
 //   2. triangles: reject, clip, project, cull and set up, in parallel over
 //      fixed chunks of triangles; each chunk bins its triangles into screen
 //      tiles, keeping submission order;
-//   3. rasterization: tiles in parallel; each tile draws its triangles
-//      chunk by chunk, so every pixel sees the triangles in submission
-//      order and the image does not depend on the thread count.
+//   3. rasterization: tiles in parallel; each tile first fills its share of
+//      the recorded clears (so a Clear costs no pass of its own over the
+//      target, and the tile's pixels are in cache when its triangles come),
+//      then draws its triangles chunk by chunk, so every pixel sees the
+//      triangles in submission order and the image does not depend on the
+//      thread count.
 //
 // The recording arrays keep their capacity from flush to flush: once the
 // largest scene has been seen, nothing more is allocated.
@@ -51,17 +54,28 @@ class SoftwarePipeline {
                   D3DPRIMITIVETYPE type, const D3DVERTEX* vertices, DWORD vertexCount, const WORD* indices,
                   DWORD indexCount);
 
+  // Records a fill of `rect` (inside the target) with `value` (a colour in
+  // the target's format), done by the next flush before every recorded
+  // draw, so draws that came before a clear must be flushed first. Fills
+  // overlap in the order recorded. False when there is no room left (flush
+  // the clears first).
+  bool RecordClear(const RECT& rect, DWORD value);
+
   bool HasPendingDraws() const { return !draws_.empty(); }
+  bool HasPendingClears() const { return clearCount_ != 0; }
   // True once the recorded work is large enough that it should be drawn
   // before more is recorded (bounds the memory a long scene takes).
   bool ShouldFlush() const;
 
-  // Draws everything recorded into `targets`, then forgets it. `textures`
-  // holds one view per texture slot the draws named; a null entry draws
-  // that slot untextured.
+  // Clears and draws everything recorded into `targets`, then forgets it.
+  // `textures` holds one view per texture slot the draws named; a null entry
+  // draws that slot untextured.
   void Flush(const RenderTargets& targets, const TextureView* const* textures);
-  // Forgets the recorded draws without drawing them.
+  // Does only the recorded clears, now (the draws stay recorded).
+  void FlushClears(const RenderTargets& targets);
+  // Forgets the recorded clears and draws without doing them.
   void Discard();
+  void DiscardClears() { clearCount_ = 0; }
 
   // Fills rectangles of a surface with one 16- or 32-bit value, now.
   void Fill(BYTE* bits, LONG pitch, int bytesPerPixel, const RECT* rects, std::size_t rectCount, DWORD value);
@@ -93,8 +107,20 @@ class SoftwarePipeline {
   std::size_t DrawOfVertex(std::uint32_t vertex) const;
   std::size_t DrawOfTriangle(std::uint32_t triangle) const;
 
+  struct ClearRecord {
+    RECT rect;
+    DWORD value;
+  };
+  static constexpr std::size_t MaxClears = 64;  // a fixed store: recording a clear never allocates
+
+  void ForgetDraws();
+
   std::unique_ptr<WorkerPool> ownPool_;  // only when no pool was lent
   WorkerPool* pool_;
+
+  // Recorded clears, in order.
+  ClearRecord clears_[MaxClears];
+  std::size_t clearCount_ = 0;
 
   // Recorded scene.
   std::vector<D3DVERTEX> vertices_;

@@ -11,6 +11,11 @@ struct SurfaceAccess {
   bool (*memory)(IDirectDrawSurface7* surface, SurfaceMemory& memory);  // false: not a surface we can read
   IDirectDrawSurface7* (*attachedZBuffer)(IDirectDrawSurface7* surface);  // no reference added
   const PALETTEENTRY* (*palette)(IDirectDrawSurface7* surface);           // 256 entries, or null
+  // Work put off on a surface's memory, run by whoever reads or writes it next
+  // (SetSurfacePendingWork and friends). setPendingWork false: do it now.
+  bool (*setPendingWork)(IDirectDrawSurface7* surface, void (*run)(void* context), void* context);
+  void (*clearPendingWork)(IDirectDrawSurface7* surface, void* context);
+  void (*runPendingWork)(IDirectDrawSurface7* surface);
 };
 
 // The real thing: DirectDraw's own surfaces (GetSurfaceMemory and friends).

@@ -43,7 +43,9 @@ HRESULT Surface::Blt(LPRECT destination, LPDIRECTDRAWSURFACE7 source, LPRECT sou
   } else {
     if (!(from = FromInterface(source))) return DDERR_INVALIDPARAMS;
     if (from->dead_) return DDERR_INVALIDOBJECT;
+    from->RunPendingWork();
   }
+  RunPendingWork();
   if (LostNow() || (from && from->LostNow())) return DDERR_SURFACELOST;
   if (Busy() || (from && from->Busy())) return DDERR_SURFACEBUSY;
   const bool wait = (flags & DDBLT_WAIT) != 0;
@@ -88,6 +90,8 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (!backBuffer_) return DDERR_NOTFLIPPABLE;  // only the front of a flip chain flips
   if (target && FromInterface(target) != backBuffer_) return DDERR_INVALIDPARAMS;
+  RunPendingWork();
+  backBuffer_->RunPendingWork();
   if (LostNow()) return DDERR_SURFACELOST;
   if (!owner_->Exclusive()) return DDERR_NOEXCLUSIVEMODE;
   if (Busy() || backBuffer_->Busy()) return DDERR_SURFACEBUSY;

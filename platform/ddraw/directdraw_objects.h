@@ -161,6 +161,11 @@ class Surface final : public IDirectDrawSurface7 {
   HRESULT PresentRegion(const RECT& region);
   // Called by the DirectDraw object as it ends: frees a dead back buffer.
   void FreeDead();
+  // Work a neighbour put off on the memory (surface_memory.h): run by every
+  // call that reads or writes it, before anything else.
+  bool SetPendingWork(void (*run)(void* context), void* context);
+  void ClearPendingWork(void* context);
+  void RunPendingWork();
 
  private:
   friend class DirectDrawObject;
@@ -187,6 +192,8 @@ class Surface final : public IDirectDrawSurface7 {
   RECT lockRect_{};
   HDC dc_ = nullptr;  // the device context handed out by GetDC
   DWORD busyRefusals_ = 0;
+  void (*pendingRun_)(void* context) = nullptr;
+  void* pendingContext_ = nullptr;
   Surface* next_ = nullptr;  // the owner's list
   Surface* previous_ = nullptr;
 };

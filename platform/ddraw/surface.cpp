@@ -2,8 +2,8 @@
 // flip chain of one back buffer, off-screen plain surfaces, textures,
 // z-buffers), their reference counts and lifetimes (see directdraw_objects.h),
 // GetSurfaceDesc, attachments, Lock/Unlock, clipper and palette binding,
-// GetDDInterface, loss and Restore. Blt and Flip are in blit.cpp, GetDC and
-// ReleaseDC in surface_dc.cpp.
+// GetDDInterface, loss and Restore, and work put off on the memory by a
+// neighbour. Blt and Flip are in blit.cpp, GetDC and ReleaseDC in surface_dc.cpp.
 //
 // Not offered (FIXME where a caller could reasonably ask): mipmaps, off-screen
 // flip chains, more than one back buffer, surfaces on the caller's memory.
@@ -203,6 +203,7 @@ ULONG Surface::Release() {
 }
 
 void Surface::ReleaseResources() {
+  RunPendingWork();  // the memory is about to go; whatever was put off on it happens first
   if (dc_) {
     DeleteSurfaceDC(dc_);
     dc_ = nullptr;
@@ -248,6 +249,28 @@ void Surface::FreeDead() {
 bool Surface::LostNow() const {
   const HostDisplayState state = owner_->Host()->DisplayState();
   return state.taken || state.lossCount != epoch_.lossCount || theDirectDraw.modeChanges != epoch_.modeChanges;
+}
+
+bool Surface::SetPendingWork(void (*run)(void* context), void* context) {
+  if (dead_ || Busy()) return false;
+  if (pendingRun_ && (pendingRun_ != run || pendingContext_ != context)) RunPendingWork();  // one hook: the old goes first
+  if (dead_ || Busy()) return false;
+  pendingRun_ = run;
+  pendingContext_ = context;
+  return true;
+}
+
+void Surface::ClearPendingWork(void* context) {
+  if (pendingContext_ != context) return;
+  pendingRun_ = nullptr;
+  pendingContext_ = nullptr;
+}
+
+void Surface::RunPendingWork() {
+  if (!pendingRun_) return;
+  // Forgotten first: the work reaches the surface through calls that run it again.
+  void (*run)(void*) = std::exchange(pendingRun_, nullptr);
+  run(std::exchange(pendingContext_, nullptr));
 }
 
 PixelView Surface::View() const {
@@ -326,6 +349,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD flags, HA
   if (!description || description->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
   if (event || (flags & ~(DDLOCK_WAIT | DDLOCK_READONLY | DDLOCK_WRITEONLY))) return DDERR_INVALIDPARAMS;
   if (dead_) return DDERR_INVALIDOBJECT;
+  RunPendingWork();
   if (LostNow()) return DDERR_SURFACELOST;
   if (Busy()) return DDERR_SURFACEBUSY;  // locked already, or a device context is out
   if (HRESULT busy = WaitUntilIdle((flags & DDLOCK_WAIT) != 0); FAILED(busy)) return busy;
@@ -400,6 +424,8 @@ HRESULT Surface::RestoreMemory() {
 HRESULT Surface::Restore() {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (chainFront_) return chainFront_->Restore();  // a chain is restored as a whole
+  RunPendingWork();
+  if (backBuffer_) backBuffer_->RunPendingWork();
   if (!LostNow()) return DD_OK;
   if (HRESULT error = owner_->CooperativeError(); FAILED(error)) return error;
   if (IsPrimary()) {

@@ -9,6 +9,7 @@ HRESULT Surface::GetDC(HDC* dc) {
   if (!dc) return DDERR_INVALIDPARAMS;
   *dc = nullptr;
   if (dead_) return DDERR_INVALIDOBJECT;
+  RunPendingWork();
   if (LostNow()) return DDERR_SURFACELOST;
   if (dc_) return DDERR_DCALREADYCREATED;
   if (locked_) return DDERR_SURFACEBUSY;

@@ -30,6 +30,19 @@ const PALETTEENTRY* GetSurfacePalette(IDirectDrawSurface7* surface) {
   return s && s->SurfacePalette() ? s->SurfacePalette()->Entries() : nullptr;
 }
 
+bool SetSurfacePendingWork(IDirectDrawSurface7* surface, void (*run)(void* context), void* context) {
+  Surface* s = Surface::FromInterface(surface);
+  return s && run && s->SetPendingWork(run, context);
+}
+
+void ClearSurfacePendingWork(IDirectDrawSurface7* surface, void* context) {
+  if (Surface* s = Surface::FromInterface(surface)) s->ClearPendingWork(context);
+}
+
+void RunSurfacePendingWork(IDirectDrawSurface7* surface) {
+  if (Surface* s = Surface::FromInterface(surface)) s->RunPendingWork();
+}
+
 WorkerPool* GetDirectDrawWorkerPool(IDirectDraw7* directDraw) {
   auto* object = dynamic_cast<DirectDrawObject*>(directDraw);
   return object ? object->Pool() : nullptr;

@@ -25,6 +25,25 @@ IDirectDrawSurface7* GetAttachedZBuffer(IDirectDrawSurface7* surface);
 // The 256 entries of the palette set on a palettised surface, or null.
 const PALETTEENTRY* GetSurfacePalette(IDirectDrawSurface7* surface);
 
+// Work a neighbour has put off on a surface's memory (the software device
+// keeps a Clear of its target for its next drawing pass). Every DirectDraw call
+// that reads or writes the memory runs it first: Lock, GetDC, Blt on either
+// side, Flip of the chain, Restore and RestoreAllSurfaces, and the release
+// that frees the memory. The hook is forgotten before `run` is called, so
+// `run` may use the surface through any call. Work that another context left
+// pending is run before it is replaced. False (nothing kept) when the surface
+// is not ours, is dead, or is locked or has a device context out: its holder
+// may be looking at the memory, so the work has to be done at once.
+bool SetSurfacePendingWork(IDirectDrawSurface7* surface, void (*run)(void* context), void* context);
+
+// Forgets the work of `context` (its owner did it itself); another context's
+// work stays.
+void ClearSurfacePendingWork(IDirectDrawSurface7* surface, void* context);
+
+// Runs and forgets whatever is pending, for a neighbour about to read the
+// memory without a DirectDraw call (the device sampling a texture).
+void RunSurfacePendingWork(IDirectDrawSurface7* surface);
+
 class WorkerPool;
 
 // The threads of the DirectDraw object, or null for anything else. Whatever

@@ -1,6 +1,8 @@
 // memory_surface.h: a DirectDraw surface made of plain memory, and the
 // surface access that lets the software device draw into it. The device's
-// tests use it so that they depend on nothing but the device itself.
+// tests use it so that they depend on nothing but the device itself. Like
+// DirectDraw's surfaces it runs work put off on it (a deferred Clear) before
+// its pixels are read through Row or Pixel, or it is restored.
 #pragma once
 
 #include <vector>
@@ -33,7 +35,19 @@ class MemorySurface final : public IDirectDrawSurface7 {
   bool hasPalette = false;
   SurfaceMemory memory = {};
 
-  BYTE* Row(DWORD y) { return storage_.data() + static_cast<std::size_t>(y) * memory.pitch; }
+  void (*pendingRun)(void* context) = nullptr;
+  void* pendingContext = nullptr;
+  void RunPending() {
+    if (!pendingRun) return;
+    void (*run)(void*) = pendingRun;
+    pendingRun = nullptr;
+    run(pendingContext);
+  }
+
+  BYTE* Row(DWORD y) {
+    RunPending();
+    return storage_.data() + static_cast<std::size_t>(y) * memory.pitch;
+  }
   DWORD Pixel(DWORD x, DWORD y) {
     const DWORD bytes = memory.format.dwRGBBitCount == 16 || memory.format.dwZBufferBitDepth == 16 ? 2 : 4;
     if (bytes == 2) return reinterpret_cast<const WORD*>(Row(y))[x];
@@ -83,6 +97,7 @@ class MemorySurface final : public IDirectDrawSurface7 {
   HRESULT STDMETHODCALLTYPE GetDDInterface(LPVOID*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE IsLost() override { return memory.lost ? DDERR_SURFACELOST : DD_OK; }
   HRESULT STDMETHODCALLTYPE Restore() override {
+    RunPending();
     SetLost(false);
     return DD_OK;
   }
@@ -111,6 +126,21 @@ inline const SurfaceAccess& MemorySurfaceAccess() {
       [](IDirectDrawSurface7* surface) -> const PALETTEENTRY* {
         auto* s = dynamic_cast<MemorySurface*>(surface);
         return s && s->hasPalette ? s->palette : nullptr;
+      },
+      [](IDirectDrawSurface7* surface, void (*run)(void*), void* context) {
+        auto* s = dynamic_cast<MemorySurface*>(surface);
+        if (!s) return false;
+        if (s->pendingRun && (s->pendingRun != run || s->pendingContext != context)) s->RunPending();
+        s->pendingRun = run;
+        s->pendingContext = context;
+        return true;
+      },
+      [](IDirectDrawSurface7* surface, void* context) {
+        auto* s = dynamic_cast<MemorySurface*>(surface);
+        if (s && s->pendingContext == context) s->pendingRun = nullptr;
+      },
+      [](IDirectDrawSurface7* surface) {
+        if (auto* s = dynamic_cast<MemorySurface*>(surface)) s->RunPending();
       },
   };
   return access;

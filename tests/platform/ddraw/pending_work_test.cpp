@@ -1,0 +1,191 @@
+// pending_work_test.cpp: work put off on a surface's memory (the software
+// device's deferred Clear): which calls run it, that it runs once and before
+// the call touches the memory, that it may use the surface itself, and when a
+// surface refuses it.
+#include "ddraw_test_support.h"
+
+namespace {
+
+constexpr DWORD kMarker = 0x00C0FFEE;
+constexpr DWORD kSide = 8;
+
+// Pending work that paints its surface with kMarker through Lock, as a
+// neighbour writing the memory would (the hook is gone by then, or the Lock
+// would run it again).
+struct Painter {
+  IDirectDrawSurface7* surface = nullptr;
+  int runs = 0;
+  HRESULT lockResult = E_FAIL;
+
+  static void Run(void* self) {
+    auto* p = static_cast<Painter*>(self);
+    ++p->runs;
+    DDSURFACEDESC2 d{};
+    d.dwSize = sizeof d;
+    p->lockResult = p->surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr);
+    if (FAILED(p->lockResult)) return;
+    for (DWORD y = 0; y < d.dwHeight; ++y)
+      for (DWORD x = 0; x < d.dwWidth; ++x)
+        reinterpret_cast<DWORD*>(static_cast<BYTE*>(d.lpSurface) + std::ptrdiff_t(y) * d.lPitch)[x] = kMarker;
+    p->surface->Unlock(nullptr);
+  }
+  bool Pend() { return SetSurfacePendingWork(surface, &Run, this); }
+};
+
+class PendingWorkTest : public DirectDrawTest {
+ protected:
+  IDirectDrawSurface7* Plain() { return Create(DescribeOf(PixelFormatId::X8R8G8B8, kSide, kSide)); }
+};
+
+TEST_F(PendingWorkTest, LockRunsItOnceBeforeHandingOutTheMemory) {
+  Painter painter{Plain()};
+  ASSERT_TRUE(painter.Pend());
+  EXPECT_EQ(painter.runs, 0) << "put off, not done";
+  EXPECT_EQ(PixelAt(painter.surface, 3, 3), 0u);
+  DDSURFACEDESC2 d{};
+  d.dwSize = sizeof d;
+  ASSERT_EQ(painter.surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(painter.runs, 1);
+  EXPECT_EQ(painter.lockResult, DD_OK) << "the work may lock the surface itself";
+  EXPECT_EQ(static_cast<const DWORD*>(d.lpSurface)[0], kMarker);
+  ASSERT_EQ(painter.surface->Unlock(nullptr), DD_OK);
+  ASSERT_EQ(painter.surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(painter.runs, 1) << "forgotten once run";
+  painter.surface->Unlock(nullptr);
+  painter.surface->Release();
+}
+
+TEST_F(PendingWorkTest, BltRunsItOnEitherSide) {
+  Painter source{Plain()}, target{Plain()};
+  IDirectDrawSurface7* copy = Plain();
+  ASSERT_TRUE(source.Pend());
+  ASSERT_EQ(copy->Blt(nullptr, source.surface, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(source.runs, 1);
+  EXPECT_EQ(PixelAt(copy, 7, 7), kMarker) << "the copy has what the work wrote";
+
+  // As the destination: the work comes before the fill, which stays on top.
+  ASSERT_TRUE(target.Pend());
+  RECT part{0, 0, 2, 2};
+  ASSERT_EQ(Fill(target.surface, 0x00123456, &part), DD_OK);
+  EXPECT_EQ(target.runs, 1);
+  EXPECT_EQ(PixelAt(target.surface, 1, 1), 0x00123456u);
+  EXPECT_EQ(PixelAt(target.surface, 5, 5), kMarker);
+  copy->Release();
+  source.surface->Release();
+  target.surface->Release();
+}
+
+TEST_F(PendingWorkTest, GetDCRunsIt) {
+  Painter painter{Plain()};
+  ASSERT_TRUE(painter.Pend());
+  HDC dc = nullptr;
+  ASSERT_EQ(painter.surface->GetDC(&dc), DD_OK);
+  EXPECT_EQ(painter.runs, 1);
+  EXPECT_EQ(painter.lockResult, DD_OK) << "run before the context made the surface busy";
+  EXPECT_FALSE(SetSurfacePendingWork(painter.surface, &Painter::Run, &painter)) << "refused while the context is out";
+  ASSERT_EQ(painter.surface->ReleaseDC(dc), DD_OK);
+  EXPECT_EQ(PixelAt(painter.surface, 0, 0), kMarker);
+  painter.surface->Release();
+}
+
+TEST_F(PendingWorkTest, RefusedWhileLockedOrForSurfacesNotOurs) {
+  Painter painter{Plain()};
+  DDSURFACEDESC2 d{};
+  d.dwSize = sizeof d;
+  ASSERT_EQ(painter.surface->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_FALSE(painter.Pend()) << "whoever holds the lock may be reading: the work must be done now";
+  painter.surface->Unlock(nullptr);
+  EXPECT_TRUE(painter.Pend());
+  EXPECT_FALSE(SetSurfacePendingWork(nullptr, &Painter::Run, &painter));
+  EXPECT_FALSE(SetSurfacePendingWork(painter.surface, nullptr, &painter));
+  painter.surface->Release();
+  EXPECT_EQ(painter.runs, 1) << "the final release ran it";
+}
+
+TEST_F(PendingWorkTest, OneHookPerSurfaceAndClearingTakesOnlyOwnWork) {
+  IDirectDrawSurface7* surface = Plain();
+  Painter first{surface}, second{surface};
+  ASSERT_TRUE(first.Pend());
+  ASSERT_TRUE(first.Pend());
+  EXPECT_EQ(first.runs, 0) << "the same work again is the same hook";
+  ASSERT_TRUE(second.Pend());
+  EXPECT_EQ(first.runs, 1) << "replaced work is done first, not lost";
+  ClearSurfacePendingWork(surface, &first);
+  RunSurfacePendingWork(surface);
+  EXPECT_EQ(second.runs, 1) << "another context's clear leaves it";
+  ASSERT_TRUE(second.Pend());
+  ClearSurfacePendingWork(surface, &second);
+  RunSurfacePendingWork(surface);
+  EXPECT_EQ(second.runs, 1) << "its owner took it back";
+  surface->Release();
+}
+
+TEST_F(PendingWorkTest, FinalReleaseRunsItWhileTheMemoryIsThere) {
+  IDirectDrawSurface7* surface = Plain();
+  struct Probe {
+    IDirectDrawSurface7* surface;
+    int runs = 0;
+    bool memory = false;
+  } probe{surface};
+  ASSERT_TRUE(SetSurfacePendingWork(
+      surface,
+      [](void* self) {
+        auto* p = static_cast<Probe*>(self);
+        ++p->runs;
+        SurfaceMemory m{};
+        p->memory = GetSurfaceMemory(p->surface, m) && m.bits != nullptr;
+      },
+      &probe));
+  surface->AddRef();
+  surface->Release();
+  EXPECT_EQ(probe.runs, 0) << "not the final release";
+  surface->Release();
+  EXPECT_EQ(probe.runs, 1);
+  EXPECT_TRUE(probe.memory);
+}
+
+TEST_F(PendingWorkTest, RestoreAndRestoreAllSurfacesRunIt) {
+  Painter one{Plain()}, two{Plain()};
+  ASSERT_TRUE(one.Pend());
+  ASSERT_TRUE(two.Pend());
+  ASSERT_EQ(one.surface->Restore(), DD_OK);
+  EXPECT_EQ(one.runs, 1);
+  EXPECT_EQ(two.runs, 0);
+  ASSERT_EQ(dd_->RestoreAllSurfaces(), DD_OK);
+  EXPECT_EQ(two.runs, 1);
+  one.surface->Release();
+  two.surface->Release();
+}
+
+class PendingWorkFlipTest : public DirectDrawTest {
+ protected:
+  PendingWorkFlipTest() : DirectDrawTest(OffscreenDisplayConfig{64, 48, 32, 0}) {}
+};
+
+TEST_F(PendingWorkFlipTest, FlipRunsItOnEitherBufferAndEndingTheChainRunsTheBackBuffers) {
+  IDirectDrawSurface7 *front = nullptr, *back = nullptr;
+  OpenFullScreen(64, 48, 32, &front, &back);
+  Painter onBack{back};
+  ASSERT_TRUE(onBack.Pend());
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(onBack.runs, 1);
+  EXPECT_EQ(display_.ScreenPixel(10, 10), kMarker) << "what the work wrote was flipped onto the screen";
+
+  Painter onFront{front};
+  ASSERT_TRUE(onFront.Pend());
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(onFront.runs, 1);
+  EXPECT_EQ(PixelAt(back, 3, 3), kMarker) << "done on the front before it became the back buffer";
+
+  // The back buffer still referenced when the chain ends loses its memory:
+  // the work is run before that.
+  onBack.runs = 0;
+  ASSERT_TRUE(onBack.Pend());
+  front->Release();
+  EXPECT_EQ(onBack.runs, 1);
+  EXPECT_EQ(onBack.lockResult, DD_OK);
+  EXPECT_FALSE(onBack.Pend()) << "a dead surface takes no work";
+  back->Release();
+}
+
+}  // namespace
