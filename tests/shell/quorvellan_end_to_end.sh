@@ -5,12 +5,20 @@
 # (import) and from the option store:
 #   1. /s: the arena full screen, all four paddle colours on it; a second /s
 #      while it runs ends at once with 0; a key press ends the first with 0;
+#      the mouse: the first moves and moves of up to 4 pixels (x plus y) keep
+#      it running, a move of 5 pixels from where it started ends it with 0;
 #   2. /c: the configuration dialog; a ball count of 123 and "Panning view",
-#      then Return: exit 1, and the store holds the 20-byte record; Escape:
-#      exit 2 and nothing stored;
-#   3. /p <id>: the preview inside another client's window, ended (exit 0) by
-#      that window's end;
-#   4. command lines that run nothing: exit 255 (-1).
+#      then Return: exit 1, and the store holds the 20-byte record; every
+#      setting changed, then a click on OK: exit 1, the record holds them all;
+#      changes, then a click on Cancel: exit 2, the store as it was; Escape
+#      with no store: exit 2 and nothing stored;
+#   3. /p <id>: the preview inside another client's window, which a key and a
+#      click do not end, ended (exit 0) by that window's end;
+#   4. command lines that run nothing: exit 255 (-1);
+#   5. on a 16:9 screen: with the built-in options the 640 x 480 mode, its
+#      aspect kept (black bars left and right); after "Use software only" and
+#      "Use desktop settings" through /c, the desktop's own size (the floor
+#      reaches the bottom-left corner).
 # Exit 77 (skipped) only when Xvfb or xdotool is missing.
 set -u
 
@@ -86,8 +94,16 @@ wait_exit() {
   [ "$status" -eq "$2" ] || fail "$3: quorvellan ended with status $status, not $2"
 }
 
+# still_running PID WHAT: the process has not ended a second after the input
+# that must not end it (the one check that can only wait a fixed time).
+still_running() {
+  sleep 1
+  kill -0 "$1" 2>/dev/null || fail "$2: quorvellan ended"
+}
+
 # paddles_on_screen [CROP]: the paddle colours a screenshot shows (of the
 # geometry CROP, WxH+X+Y, when given), retried for 15 s while frames come.
+# The last screenshot stays in $work/shot.png.
 paddles_on_screen() {
   local found=""
   for _ in $(seq 30); do
@@ -103,26 +119,89 @@ paddles_on_screen() {
   echo "$found"
 }
 
-# 1. Full screen.
-"$saver" /s >"$work/saver.log" 2>&1 &
-saver_pid=$!
-others+=("$saver_pid")
-found=$(paddles_on_screen)
-[ "$found" = "red green blue yellow" ] || fail "full screen: the screen shows the paddle colours '$found'"
-screen=$(top_window_of "Screen Saver")
-[ -n "$screen" ] || fail "full screen: no saver window"
-geometry=$(xwininfo -id "$screen" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
-[ "$geometry" = "1024x768" ] || fail "full screen: the window is $geometry, not the whole screen"
+# brightest FILE X0 X1 Y0 Y1: the brightest channel value of the pixels
+# X0..X1, Y0..Y1 (inclusive) of a screenshot; 0 when they are all black.
+brightest() {
+  python3 - "$png_pixels" "$@" <<'PY'
+import os, sys
+sys.path.insert(0, os.path.dirname(sys.argv[1]))
+from png_pixels import read_png
+path, x0, x1, y0, y1 = sys.argv[2], *map(int, sys.argv[3:7])
+_, _, rows = read_png(path)
+print(max(max(rows[y][3 * x0:3 * (x1 + 1)]) for y in range(y0, y1 + 1)))
+PY
+}
 
-"$saver" /s >"$work/second.log" 2>&1 &
-second_pid=$!
-others+=("$second_pid")
-wait_exit "$second_pid" 0 "a second full-screen start"
-kill -0 "$saver_pid" 2>/dev/null || fail "the second start ended the first saver"
+# start_saver: /s, up and drawing; sets saver_pid and screen (its window).
+start_saver() {
+  "$saver" /s >"$work/saver.log" 2>&1 &
+  saver_pid=$!
+  others+=("$saver_pid")
+  local found
+  found=$(paddles_on_screen)
+  [ "$found" = "red green blue yellow" ] || fail "full screen: the screen shows the paddle colours '$found'"
+  screen=$(top_window_of "Screen Saver")
+  [ -n "$screen" ] || fail "full screen: no saver window"
+}
 
-xdotool windowfocus --sync "$screen" 2>/dev/null || true
-xdotool key a
-wait_exit "$saver_pid" 0 "full screen after a key press"
+# window_size ID: "WIDTHxHEIGHT" of an X window.
+window_size() {
+  xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+}
+
+# pointer_at: the pointer's position, "X Y".
+pointer_at() {
+  xdotool getmouselocation | sed -E 's/^x:([0-9]+) y:([0-9]+).*/\1 \2/'
+}
+
+# 1. Full screen: a second start, a key press.
+test_full_screen() {
+  start_saver
+  local geometry
+  geometry=$(window_size "$screen")
+  [ "$geometry" = "1024x768" ] || fail "full screen: the window is $geometry, not the whole screen"
+
+  "$saver" /s >"$work/second.log" 2>&1 &
+  local second_pid=$!
+  others+=("$second_pid")
+  wait_exit "$second_pid" 0 "a second full-screen start"
+  kill -0 "$saver_pid" 2>/dev/null || fail "the second start ended the first saver"
+
+  xdotool windowfocus --sync "$screen" 2>/dev/null || true
+  xdotool key a
+  wait_exit "$saver_pid" 0 "full screen after a key press"
+}
+
+# 1. Full screen: the mouse. Relative moves (XTest), never absolute ones: an
+# absolute xdotool move warps the pointer, which gives the saver its motion
+# event but no device event, and SDL's global cursor position (GetCursorPos
+# here) is only read afresh after a device event. The cursor stays where the
+# saver found it at its window's creation, so all distances are from there.
+test_mouse_movement() {
+  start_saver
+  local x0 y0 x y
+  read -r x0 y0 <<<"$(pointer_at)"
+  # Twelve moves of one pixel there and back, apart in time so that the queue
+  # does not fold them into fewer messages: the five swallowed moves are
+  # spent, and none of them is more than a pixel away.
+  for i in $(seq 12); do
+    if [ $((i % 2)) -eq 1 ]; then xdotool mousemove_relative -- 1 0; else xdotool mousemove_relative -- -1 0; fi
+    sleep 0.25
+  done
+  read -r x y <<<"$(pointer_at)"
+  [ "$x $y" = "$x0 $y0" ] || fail "mouse: the pointer is at $x $y after the jitter, not at $x0 $y0"
+  still_running "$saver_pid" "full screen after moves of one pixel"
+
+  xdotool mousemove_relative -- 2 2
+  read -r x y <<<"$(pointer_at)"
+  [ "$x $y" = "$((x0 + 2)) $((y0 + 2))" ] || fail "mouse: the pointer is at $x $y, not 4 pixels from $x0 $y0"
+  still_running "$saver_pid" "full screen after a move to 4 pixels from the start"
+
+  xdotool mousemove_relative -- 1 0
+  read -r x y <<<"$(pointer_at)"
+  [ "$x $y" = "$((x0 + 3)) $((y0 + 2))" ] || fail "mouse: the pointer is at $x $y, not 5 pixels from $x0 $y0"
+  wait_exit "$saver_pid" 0 "full screen after a move to 5 pixels from the start"
+}
 
 # 2. The configuration dialog.
 dialog_title="Direct3D Screen Saver Configuration"
@@ -142,65 +221,189 @@ start_dialog() {
   xdotool windowfocus --sync "$dialog" 2>/dev/null || true
   read -r dialog_width dialog_height <<<"$(xwininfo -id "$dialog" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')"
 }
-# at_units X Y: the dialog's pixel for the template point (X, Y) in dialog
-# units; the template is 306 x 202 units.
-at_units() {
-  echo "$(($1 * dialog_width / 306)) $(($2 * dialog_height / 202))"
+# click_units X Y: a click on the dialog at the template point (X, Y) in
+# dialog units. The template (resources/quorvellan.rc) is 306 x 202 units and
+# with no window manager the X window is the client area alone, so the
+# window's size over the template's gives the pixels per unit whatever font
+# the GTK host measured. Radio buttons are clicked 5 units into their
+# rectangle, on their indicator, buttons at their centre.
+click_units() {
+  xdotool mousemove --window "$dialog" "$(($1 * dialog_width / 306))" "$(($2 * dialog_height / 202))" click 1
+  sleep 0.2
+}
+# set_ball_count N: the ball-count field (101, 17, 44 x 12) replaced by N.
+set_ball_count() {
+  click_units 123 23
+  xdotool key --clearmodifiers ctrl+a
+  xdotool type --delay 50 "$1"
+}
+click_desktop_mode() { click_units 203 20; }   # (198, 15, 82 x 10)
+click_fixed_mode() { click_units 203 31; }     # (198, 26, 89 x 10)
+click_hardware() { click_units 203 60; }       # (198, 55, 97 x 10)
+click_software_only() { click_units 203 70; }  # (198, 65, 72 x 10)
+click_static_view() { click_units 33 87; }     # (28, 82, 118 x 11)
+click_panning_view() { click_units 31 99; }    # (28, 92, 92 x 14)
+click_ok() { click_units 35 188; }             # (10, 181, 50 x 14)
+click_cancel() { click_units 110 188; }        # (85, 181, 50 x 14)
+
+# stored_options: the stored value as hex bytes, its continuation lines joined.
+stored_options() {
+  tr -d '\r' <"$store" | sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' | awk -F'=hex:' '$1 == "\"Options\"" {print $2}'
+}
+# expect_stored HEX WHAT: the store holds exactly that record.
+expect_stored() {
+  [ -f "$store" ] || fail "$2 stored nothing: no $store"
+  local stored
+  stored=$(stored_options)
+  [ "$stored" = "$1" ] || fail "$2: the store holds Options=hex:$stored, not $1"
 }
 
-start_dialog /c
-read -r x y <<<"$(at_units 123 23)"  # the ball-count field (101, 17, 44 x 12)
-xdotool mousemove --window "$dialog" "$x" "$y" click 1
-sleep 0.2
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 50 "123"
-read -r x y <<<"$(at_units 31 99)"   # "Panning view" (28, 92, 92 x 14), at its indicator
-xdotool mousemove --window "$dialog" "$x" "$y" click 1
-sleep 0.2
-read -r x y <<<"$(at_units 123 23)"
-xdotool mousemove --window "$dialog" "$x" "$y" click 1
-sleep 0.2
-xdotool key Return
-wait_exit "$dialog_pid" 1 "the dialog after Return"
-[ -f "$store" ] || fail "OK stored nothing: no $store"
-# The value as hex bytes, its continuation lines joined.
-stored=$(tr -d '\r' <"$store" | sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' | awk -F'=hex:' '$1 == "\"Options\"" {print $2}')
-# desktop mode, hardware, reserved 1.0f, 123 balls, panning view
-expected="00,00,00,00,01,00,00,00,00,00,80,3f,7b,00,00,00,00,00,00,00"
-[ "$stored" = "$expected" ] || fail "the store holds Options=hex:$stored, not $expected"
+test_dialog_return() {
+  start_dialog /c
+  set_ball_count 123
+  click_panning_view
+  click_units 123 23  # back to the field, where Return is the default button's
+  xdotool key Return
+  wait_exit "$dialog_pid" 1 "the dialog after Return"
+  # desktop mode, hardware, reserved 1.0f, 123 balls, panning view
+  expect_stored "00,00,00,00,01,00,00,00,00,00,80,3f,7b,00,00,00,00,00,00,00" "OK after Return"
+}
 
-rm -rf "$XDG_CONFIG_HOME/quorvellan"
-start_dialog "-c:0"
-xdotool key Escape
-wait_exit "$dialog_pid" 2 "the dialog after Escape"
-[ -e "$store" ] && fail "Cancel stored something: $(cat "$store")"
+# Every setting away from the built-in ones, then a click on OK.
+test_dialog_all_settings() {
+  rm -rf "$XDG_CONFIG_HOME/quorvellan"
+  start_dialog /c
+  set_ball_count 200
+  click_panning_view
+  click_software_only
+  click_fixed_mode
+  click_ok
+  wait_exit "$dialog_pid" 1 "the dialog after a click on OK"
+  # 640 x 480 x 16, software, reserved 1.0f, 200 balls, panning view
+  expect_stored "01,00,00,00,00,00,00,00,00,00,80,3f,c8,00,00,00,00,00,00,00" "a click on OK"
+}
+
+# Changes, then a click on Cancel: the store byte for byte as it was.
+test_dialog_cancel() {
+  [ -f "$store" ] || fail "cancel: no store to keep"
+  cp "$store" "$work/store-before"
+  start_dialog /c
+  set_ball_count 7
+  click_static_view
+  click_hardware
+  click_desktop_mode
+  click_cancel
+  wait_exit "$dialog_pid" 2 "the dialog after a click on Cancel"
+  cmp -s "$store" "$work/store-before" || fail "Cancel changed the store: $(cat "$store")"
+}
+
+test_dialog_escape() {
+  rm -rf "$XDG_CONFIG_HOME/quorvellan"
+  start_dialog "-c:0"
+  xdotool key Escape
+  wait_exit "$dialog_pid" 2 "the dialog after Escape"
+  [ -e "$store" ] && fail "Cancel stored something: $(cat "$store")"
+}
 
 # 3. The preview inside another client's window (white, 400 x 300 at 50, 50).
-"$helper" parent >"$work/parent.log" 2>&1 &
-helper_pid=$!
-others+=("$helper_pid")
-for _ in $(seq 100); do
-  grep -Eq '^0x[0-9a-f]+$' "$work/parent.log" && break
-  sleep 0.1
-done
-parent=$(head -n 1 "$work/parent.log")
-[ -n "$parent" ] || fail "the helper made no parent window"
-"$saver" /p "$((parent))" >"$work/preview.log" 2>&1 &
-preview_pid=$!
-others+=("$preview_pid")
-found=$(paddles_on_screen 400x300+50+50)
-[ "$found" = "red green blue yellow" ] || fail "preview: the parent window shows the paddle colours '$found'"
-kill -0 "$preview_pid" 2>/dev/null || fail "the preview ended by itself"
-kill "$helper_pid"
-wait_exit "$preview_pid" 0 "the preview after its parent's end"
+test_preview() {
+  "$helper" parent >"$work/parent.log" 2>&1 &
+  helper_pid=$!
+  others+=("$helper_pid")
+  for _ in $(seq 100); do
+    grep -Eq '^0x[0-9a-f]+$' "$work/parent.log" && break
+    sleep 0.1
+  done
+  parent=$(head -n 1 "$work/parent.log")
+  [ -n "$parent" ] || fail "the helper made no parent window"
+  "$saver" /p "$((parent))" >"$work/preview.log" 2>&1 &
+  local preview_pid=$!
+  others+=("$preview_pid")
+  local found
+  found=$(paddles_on_screen 400x300+50+50)
+  [ "$found" = "red green blue yellow" ] || fail "preview: the parent window shows the paddle colours '$found'"
+  kill -0 "$preview_pid" 2>/dev/null || fail "the preview ended by itself"
+
+  # Real input over the preview: with no window manager the keyboard focus
+  # follows the pointer, so the key goes where the click does.
+  xdotool mousemove --window "$parent" 200 150
+  xdotool click 1
+  xdotool key a
+  xdotool mousemove_relative -- 20 20
+  still_running "$preview_pid" "the preview after a click, a key and a move"
+
+  kill "$helper_pid"
+  wait_exit "$preview_pid" 0 "the preview after its parent's end"
+}
 
 # 4. Nothing to run.
-for arguments in "/x" "/p" "/p 0" "/p:$((parent))" "/a"; do
-  # shellcheck disable=SC2086 # the words are the command line
-  "$saver" $arguments >"$work/refused.log" 2>&1
-  status=$?
-  [ "$status" -eq 255 ] || fail "quorvellan $arguments ended with status $status, not 255"
-done
+test_refused_command_lines() {
+  local arguments status
+  for arguments in "/x" "/p" "/p 0" "/p:$((parent))" "/a"; do
+    # shellcheck disable=SC2086 # the words are the command line
+    "$saver" $arguments >"$work/refused.log" 2>&1
+    status=$?
+    [ "$status" -eq 255 ] || fail "quorvellan $arguments ended with status $status, not 255"
+  done
+}
 
-echo "PASS: full screen, a second start, the dialog's OK and Escape, the preview, and the refused command lines"
+# 5. The stored options in the next full-screen run, on a 16:9 screen of its
+# own. The bottom-left strip (x 0..100, y 650..710) lies in the left bar of
+# a 640 x 480 picture scaled to 960 x 720 (160 black columns each side), and
+# on the floor of the static view drawn at 1280 x 720, which reaches the left
+# edge above y 700.
+test_stored_mode() {
+  # The new server before the old one ends: it takes another display number
+  # than the one just given up, which a test starting beside us may take.
+  local old_xvfb=$xvfb_pid
+  others+=("$old_xvfb")
+  start_virtual_display 200 249 "$work" 1280x720
+  [ -n "$xvfb_pid" ] || fail "no 1280 x 720 virtual X server could be started"
+  kill "$old_xvfb" 2>/dev/null
+  wait "$old_xvfb" 2>/dev/null
+
+  rm -rf "$XDG_CONFIG_HOME/quorvellan"
+  start_saver
+  local light
+  light=$(brightest "$work/shot.png" 0 100 650 710)
+  [ "$light" -eq 0 ] || fail "built-in options: the bottom-left strip is not black (brightest $light): not 640 x 480 with its aspect kept"
+  xdotool key a
+  wait_exit "$saver_pid" 0 "full screen in 640 x 480 after a key press"
+
+  start_dialog /c
+  click_software_only
+  click_desktop_mode
+  click_ok
+  wait_exit "$dialog_pid" 1 "the dialog after a click on OK"
+  # desktop mode, software, reserved 1.0f, 50 balls, static view
+  expect_stored "00,00,00,00,00,00,00,00,00,00,80,3f,32,00,00,00,01,00,00,00" "software in the desktop's mode"
+
+  start_saver
+  local geometry
+  geometry=$(window_size "$screen")
+  [ "$geometry" = "1280x720" ] || fail "desktop mode: the window is $geometry, not the whole screen"
+  # The floor there is lit by the paddles' lights as they move, dimly at
+  # times (a brightest value of 9 seen): a few frames, until one shows it.
+  for _ in $(seq 20); do
+    light=$(brightest "$work/shot.png" 0 100 650 710)
+    [ "$light" -ge 4 ] && break
+    sleep 0.5
+    import -window root "PNG24:$work/shot.png" 2>/dev/null
+  done
+  [ "$light" -ge 4 ] || fail "desktop mode: the bottom-left strip stays black (brightest $light): not drawn at 1280 x 720"
+  xdotool key a
+  wait_exit "$saver_pid" 0 "full screen in the desktop's mode after a key press"
+}
+
+test_full_screen
+test_mouse_movement
+test_dialog_return
+test_dialog_all_settings
+test_dialog_cancel
+test_dialog_escape
+test_preview
+test_refused_command_lines
+test_stored_mode
+
+echo "PASS: full screen, a second start, the mouse, the dialog's OK, Cancel and Escape, the preview and its input, the refused command lines, and the stored mode"
 exit 0
