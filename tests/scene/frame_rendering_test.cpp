@@ -18,6 +18,7 @@
 
 #include "arena/arena.h"
 #include "arena_fixture.h"
+#include "support/reference_image.h"
 #include "host/offscreen/offscreen_display.h"
 #include "scene/frame_drawing.h"
 #include "scene/scene_device.h"
@@ -32,58 +33,12 @@ constexpr DWORD ReferenceHeight = 72;
 
 // [SECTION] Images
 
-struct Rgb {
-  BYTE r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<BYTE> rgb;  // row after row, 3 bytes per pixel
-  Rgb At(int x, int y) const {
-    const BYTE* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-  bool operator==(const Image&) const = default;
-};
-
 std::string ReferencePath(const std::string& name) {
   return std::string(QUORVELLAN_SCENE_REFERENCE_DIR) + "/" + name + ".ppm";
 }
 
-void WritePpm(const std::string& path, const Image& image) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << image.width << " " << image.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-}
-
-bool ReadPpm(const std::string& path, Image& image) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  if (!(in >> magic >> image.width >> image.height >> maximum) || magic != "P6" || maximum != 255) return false;
-  in.get();  // the one white-space byte before the pixels
-  image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3, 0);
-  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-  return static_cast<bool>(in);
-}
-
-bool Regenerating() {
-  const char* flag = std::getenv("QUORVELLAN_REGENERATE_REFERENCES");
-  return flag && std::string(flag) == "1";
-}
-
 void ExpectMatchesReference(const std::string& name, const Image& image) {
-  if (Regenerating()) {
-    WritePpm(ReferencePath(name), image);
-    return;
-  }
-  Image reference;
-  ASSERT_TRUE(ReadPpm(ReferencePath(name), reference)) << "missing reference image " << ReferencePath(name);
-  if (!(reference == image)) {
-    WritePpm(name + ".actual.ppm", image);
-    ADD_FAILURE() << name << ": differs from its reference (written to " << name << ".actual.ppm)";
-  }
+  ExpectMatchesReferenceFile(ReferencePath(name), name, image);
 }
 
 // [SECTION] The saver's target on the offscreen host

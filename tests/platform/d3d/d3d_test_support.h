@@ -2,11 +2,8 @@
 // memory surfaces, vertex and matrix helpers, reading a target back as RGB,
 // and comparison with the reference images in reference/.
 //
-// Reference images are binary PPM files of 64 x 64 pixels. To regenerate
-// them after a deliberate change in rendering, run the test binary with the
-// environment variable QUORVELLAN_REGENERATE_REFERENCES=1; every image test
-// then writes its image instead of comparing. On a mismatch the test writes
-// <name>.actual.ppm into the current directory for inspection.
+// Reference images are binary PPM files of 64 x 64 pixels
+// (reference_image.h: regenerating them, what a mismatch leaves behind).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +22,7 @@
 #include "d3d/direct3d_object.h"
 #include "d3d/texture_sampler.h"
 #include "memory_surface.h"
+#include "support/reference_image.h"
 
 inline const DDPIXELFORMAT& FormatX8R8G8B8() { return TextureFormats[4]; }
 inline const DDPIXELFORMAT& FormatR5G6B5() { return TextureFormats[0]; }
@@ -101,21 +99,6 @@ inline HRESULT DrawList(IDirect3DDevice7* device, std::vector<D3DVERTEX> vertice
   return FAILED(result) ? result : ended;
 }
 
-struct Rgb {
-  BYTE r, g, b;
-  bool operator==(const Rgb&) const = default;
-};
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<BYTE> rgb;  // row after row, 3 bytes per pixel
-  Rgb At(int x, int y) const {
-    const BYTE* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-  bool operator==(const Image&) const = default;
-};
-
 inline BYTE Expand5(DWORD v) { return static_cast<BYTE>((v << 3) | (v >> 2)); }
 inline BYTE Expand6(DWORD v) { return static_cast<BYTE>((v << 2) | (v >> 4)); }
 
@@ -143,41 +126,7 @@ inline std::string ReferencePath(const std::string& name) {
   return std::string(QUORVELLAN_D3D_REFERENCE_DIR) + "/" + name + ".ppm";
 }
 
-inline void WritePpm(const std::string& path, const Image& image) {
-  std::ofstream out(path, std::ios::binary);
-  out << "P6\n" << image.width << " " << image.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-}
-
-inline bool ReadPpm(const std::string& path, Image& image) {
-  std::ifstream in(path, std::ios::binary);
-  std::string magic;
-  int maximum = 0;
-  if (!(in >> magic >> image.width >> image.height >> maximum) || magic != "P6" || maximum != 255) return false;
-  in.get();  // the single white-space byte before the pixels
-  image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3, 0);
-  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-  return static_cast<bool>(in);
-}
-
-inline bool Regenerating() {
-  const char* flag = std::getenv("QUORVELLAN_REGENERATE_REFERENCES");
-  return flag && std::string(flag) == "1";
-}
-
 // Compares with reference/<name>.ppm (or writes it when regenerating).
 inline void ExpectMatchesReference(const std::string& name, const Image& image) {
-  if (Regenerating()) {
-    WritePpm(ReferencePath(name), image);
-    return;
-  }
-  Image reference;
-  ASSERT_TRUE(ReadPpm(ReferencePath(name), reference)) << "missing reference image " << ReferencePath(name);
-  if (!(reference == image)) {
-    WritePpm(name + ".actual.ppm", image);
-    int differing = 0;
-    for (std::size_t i = 0; i < image.rgb.size() && i < reference.rgb.size(); ++i) differing += image.rgb[i] != reference.rgb[i];
-    ADD_FAILURE() << name << ": image differs from the reference in " << differing << " channel values (written to "
-                  << name << ".actual.ppm)";
-  }
+  ExpectMatchesReferenceFile(ReferencePath(name), name, image);
 }
