@@ -172,22 +172,23 @@ test_full_screen() {
   wait_exit "$saver_pid" 0 "full screen after a key press"
 }
 
-# 1. Full screen: the mouse. Relative moves (XTest), never absolute ones: an
-# absolute xdotool move warps the pointer, which gives the saver its motion
-# event but no device event, and SDL's global cursor position (GetCursorPos
-# here) is only read afresh after a device event. The cursor stays where the
-# saver found it at its window's creation, so all distances are from there.
-test_mouse_movement() {
-  start_saver
-  local x0 y0 x y
-  read -r x0 y0 <<<"$(pointer_at)"
-  # Twelve moves of one pixel there and back, apart in time so that the queue
-  # does not fold them into fewer messages: the five swallowed moves are
-  # spent, and none of them is more than a pixel away.
+# jitter: twelve relative moves of one pixel there and back, apart in time so
+# that the queue does not fold them into fewer messages: the five swallowed
+# moves are spent, and none of them is more than a pixel from the start.
+jitter() {
   for i in $(seq 12); do
     if [ $((i % 2)) -eq 1 ]; then xdotool mousemove_relative -- 1 0; else xdotool mousemove_relative -- -1 0; fi
     sleep 0.25
   done
+}
+
+# 1. Full screen: the mouse, moved as a device moves it (XTest). Distances are
+# from where the saver found the cursor when its window was made.
+test_mouse_movement() {
+  start_saver
+  local x0 y0 x y
+  read -r x0 y0 <<<"$(pointer_at)"
+  jitter
   read -r x y <<<"$(pointer_at)"
   [ "$x $y" = "$x0 $y0" ] || fail "mouse: the pointer is at $x $y after the jitter, not at $x0 $y0"
   still_running "$saver_pid" "full screen after moves of one pixel"
@@ -201,6 +202,19 @@ test_mouse_movement() {
   read -r x y <<<"$(pointer_at)"
   [ "$x $y" = "$((x0 + 3)) $((y0 + 2))" ] || fail "mouse: the pointer is at $x $y, not 5 pixels from $x0 $y0"
   wait_exit "$saver_pid" 0 "full screen after a move to 5 pixels from the start"
+}
+
+# 1. Full screen: a warped pointer (an absolute move, as a program moves it)
+# counts like a device's move: 4 pixels away it runs on, 5 pixels ends it.
+test_pointer_warp() {
+  start_saver
+  local x0 y0
+  read -r x0 y0 <<<"$(pointer_at)"
+  jitter
+  xdotool mousemove "$((x0 + 4))" "$y0"
+  still_running "$saver_pid" "full screen after a warp to 4 pixels from the start"
+  xdotool mousemove "$((x0 + 5))" "$y0"
+  wait_exit "$saver_pid" 0 "full screen after a warp to 5 pixels from the start"
 }
 
 # 2. The configuration dialog.
@@ -397,6 +411,7 @@ test_stored_mode() {
 
 test_full_screen
 test_mouse_movement
+test_pointer_warp
 test_dialog_return
 test_dialog_all_settings
 test_dialog_cancel

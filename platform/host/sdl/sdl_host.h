@@ -127,6 +127,7 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   bool DeliverX11(_XEvent& event);  // true when it reached a window of ours
   void ShowForeignChild(HostedWindow& w, bool visible);
   bool ReportParentGone(unsigned long xWindow);  // the window that ended: a parent, or a child of ours
+  bool QueryPointer(POINT& screenPoint);          // the server's pointer now, on our connection
 
   // x11_discovery.cpp
   void TagWindow(const HostedWindow& w, const char* className, const char* caption);

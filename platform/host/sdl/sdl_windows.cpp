@@ -132,6 +132,10 @@ void SdlHost::SetHostWindowCaption(HWND window, const char* caption) {
 
 bool SdlHost::CursorPosition(POINT& screenPoint) {
   if (!started_) return false;
+  // Asked of the server: SDL's global position is refreshed only by device
+  // events, so after a pointer warp it would still report the old place and
+  // the saver's movement test would never see the move.
+  if (QueryPointer(screenPoint)) return true;
   int x = 0, y = 0;
   SDL_GetGlobalMouseState(&x, &y);
   screenPoint = POINT{x, y};

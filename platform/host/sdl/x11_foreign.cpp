@@ -297,3 +297,14 @@ bool SdlHost::DeliverX11(XEvent& event) {
       return false;
   }
 }
+
+bool SdlHost::QueryPointer(POINT& screenPoint) {
+  if (!x_) return false;
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+  unsigned int buttons = 0;
+  if (!XQueryPointer(x_, DefaultRootWindow(x_), &root, &child, &rootX, &rootY, &windowX, &windowY, &buttons))
+    return false;  // the pointer is on another screen
+  screenPoint = POINT{rootX, rootY};
+  return true;
+}
