@@ -25,37 +25,11 @@ set -u
 saver=$1
 helper=$2
 png_pixels=$3
-for tool in Xvfb xdotool xwininfo import python3; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    case $tool in
-      Xvfb | xdotool) echo "SKIP: $tool is not installed"; exit 77 ;;
-      *) echo "FAIL: $tool is not installed"; exit 1 ;;
-    esac
-  fi
-done
+. "$(dirname "$0")/../support/end_to_end.sh"
+require_tools Xvfb xdotool xwininfo import python3
 
-work=$(mktemp -d /tmp/quorvellan-e2e.XXXXXX)
-xvfb_pid=""
-others=()
-cleanup() {
-  for pid in "${others[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+begin_work quorvellan-e2e
 
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do
-    [ -e "$log" ] || continue
-    echo "--- $(basename "$log")"
-    tail -n 40 "$log"
-  done
-  exit 1
-}
-
-. "$(dirname "$0")/../support/virtual_display.sh"
 start_virtual_display 200 249 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER

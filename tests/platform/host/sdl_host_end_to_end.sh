@@ -13,38 +13,13 @@ set -u
 
 probe=$1
 helper=$2
-for tool in Xvfb xdotool xwininfo import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    case $tool in
-      Xvfb | xdotool) echo "SKIP: $tool is not installed"; exit 77 ;;
-      *) echo "FAIL: $tool is not installed"; exit 1 ;;
-    esac
-  fi
-done
+. "$(dirname "$0")/../../support/end_to_end.sh"
+require_tools Xvfb xdotool xwininfo import convert
 
 # Under the sanitizers: system libraries' own leaks are not the probe's.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-work=$(mktemp -d /tmp/sdl-e2e.XXXXXX)
-xvfb_pid=""
-others=()
-cleanup() {
-  for pid in "${others[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do
-    [ -e "$log" ] || continue
-    echo "--- $(basename "$log")"
-    tail -n 40 "$log"
-  done
-  exit 1
-}
+begin_work sdl-e2e
 
 # No display: InstallSdlHost says why in one line, and creating the window
 # then fails instead of making one nobody can see.
@@ -56,7 +31,6 @@ status=$?
 grep -qx "CreateWindowExA failed" "$work/nodisplay.log" || fail "without a display the window was not refused"
 
 # A display number nobody holds.
-. "$(dirname "$0")/../../support/virtual_display.sh"
 start_virtual_display 90 140 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER

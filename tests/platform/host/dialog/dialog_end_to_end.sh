@@ -13,38 +13,12 @@
 set -u
 
 probe=$1
-for tool in Xvfb xdotool xwininfo; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    case $tool in
-      Xvfb | xdotool) echo "SKIP: $tool is not installed"; exit 77 ;;
-      *) echo "FAIL: $tool is not installed"; exit 1 ;;
-    esac
-  fi
-done
+. "$(dirname "$0")/../../../support/end_to_end.sh"
+require_tools Xvfb xdotool xwininfo
 
-work=$(mktemp -d /tmp/dialog-e2e.XXXXXX)
-xvfb_pid=""
-probe_pid=""
-cleanup() {
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log "$work"/*.err; do
-    [ -e "$log" ] || continue
-    echo "--- $(basename "$log")"
-    tail -n 40 "$log"
-  done
-  exit 1
-}
+begin_work dialog-e2e
 
 # A display number nobody holds.
-. "$(dirname "$0")/../../../support/virtual_display.sh"
 start_virtual_display 150 199 "$work"
 [ -n "$xvfb_pid" ] || fail "no free display for Xvfb"
 # No settings daemon here: GTK's own defaults, and no accessibility bus to look for.
@@ -58,6 +32,7 @@ start_probe() {
   shift
   "$probe" "$@" >"$log" 2>"$log.err" &
   probe_pid=$!
+  others+=("$probe_pid")
   window=""
   for _ in $(seq 100); do
     window=$(xdotool search --onlyvisible --name "Direct3D Screen Saver Configuration" 2>/dev/null | head -n 1)

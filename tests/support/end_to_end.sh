@@ -1,0 +1,46 @@
+# end_to_end.sh: sourced by the end-to-end test scripts, which all run the
+# same way: check the tools, work in a fresh directory, kill what they started
+# on every exit path, and show their logs when they fail.
+#   require_tools TOOL...   skip (exit 77) without Xvfb or xdotool, fail without the rest
+#   begin_work NAME         $work = a fresh /tmp/NAME.XXXXXX, removed at exit; the
+#                           processes in $others and $xvfb_pid are killed then
+#   fail MESSAGE            print it and the tail of every log in $work, exit 1
+# Also sources virtual_display.sh (start_virtual_display).
+. "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
+
+require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 && continue
+    case $tool in
+      Xvfb | xdotool) echo "SKIP: $tool is not installed"; exit 77 ;;
+      *) echo "FAIL: $tool is not installed"; exit 1 ;;
+    esac
+  done
+}
+
+begin_work() {
+  work=$(mktemp -d "/tmp/$1.XXXXXX")
+  xvfb_pid=""
+  others=()
+  trap end_work EXIT
+  trap 'exit 1' INT TERM
+}
+
+end_work() {
+  local pid
+  for pid in "${others[@]}"; do kill "$pid" 2>/dev/null; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+
+fail() {
+  echo "FAIL: $*"
+  local log
+  for log in "$work"/*.log "$work"/*.err; do
+    [ -e "$log" ] || continue
+    echo "--- $(basename "$log")"
+    tail -n 40 "$log"
+  done
+  exit 1
+}
