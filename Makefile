@@ -1,13 +1,18 @@
 # The two commands a newcomer needs:
 #   make run    builds and starts the saver
-#   make test   builds and runs every test: unit tests, the Windows cross
-#               compile of src/, and the unit tests under the sanitizers
-# Both first install what is missing (scripts/install-deps).
+#   make test   builds and runs every test of both targets (test-host, test-windows)
+# Both first install what is missing (scripts/install-deps; the Windows tests
+# also scripts/install-wine-deps).
+#
+# One target at a time:
+#   make windows        cross-builds build-win/bin/quorvellan.scr (MinGW i686)
+#   make test-host      the host's unit and end-to-end tests, plain and under the sanitizers
+#   make test-windows   the Windows target's tests under Wine
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= Release
 
-.PHONY: run test deps build unit windows-check sanitize clean bench
+.PHONY: run test test-host test-windows deps build unit windows sanitize clean bench
 
 deps:
 	@scripts/install-deps
@@ -19,16 +24,24 @@ build: deps
 run: build
 	build/bin/quorvellan /s
 
-test: unit windows-check sanitize
+test: test-host test-windows
+
+test-host: unit sanitize
 
 unit: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
-# src/ compiled by the MinGW i686 cross compiler against the system's own
-# <windows.h>, <ddraw.h>, <d3d.h>: the check that src/ uses only published API.
-windows-check: deps
+# The Windows target: src/ compiled by the MinGW i686 cross compiler against
+# the system's own <windows.h>, <ddraw.h>, <d3d.h>, linked into quorvellan.scr,
+# with the tools and unit tests that run under Wine.
+windows: deps
 	cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build build-win -j $(JOBS)
+
+# Under Wine, compared with the host build where both targets must agree.
+test-windows: windows build
+	@scripts/install-wine-deps
+	scripts/test-windows
 
 sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVELLAN_SANITIZE=ON

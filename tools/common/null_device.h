@@ -50,6 +50,51 @@ class NullDevice : public IDirect3DDevice7 {
     return S_OK;
   }
 
+#ifdef _WIN32
+  // The system's interface declares the whole Direct3D 7 device; the saver
+  // calls none of these, so they only say so.
+  HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D7** direct3d) override {
+    if (direct3d) *direct3d = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE MultiplyTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE BeginStateBlock() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EndStateBlock(LPDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PreLoad(IDirectDrawSurface7*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE, DWORD, void*, DWORD, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetClipStatus(D3DCLIPSTATUS*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetClipStatus(D3DCLIPSTATUS*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DrawPrimitiveStrided(D3DPRIMITIVETYPE, DWORD, D3DDRAWPRIMITIVESTRIDEDDATA*, DWORD,
+                                                 DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveStrided(D3DPRIMITIVETYPE, DWORD, D3DDRAWPRIMITIVESTRIDEDDATA*, DWORD,
+                                                        WORD*, DWORD, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE DrawPrimitiveVB(D3DPRIMITIVETYPE, IDirect3DVertexBuffer7*, DWORD, DWORD, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitiveVB(D3DPRIMITIVETYPE, IDirect3DVertexBuffer7*, DWORD, DWORD, WORD*,
+                                                   DWORD, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ComputeSphereVisibility(D3DVECTOR*, D3DVALUE*, DWORD, DWORD, DWORD*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ValidateDevice(LPDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ApplyStateBlock(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CaptureStateBlock(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DeleteStateBlock(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateStateBlock(D3DSTATEBLOCKTYPE, LPDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Load(IDirectDrawSurface7*, POINT*, IDirectDrawSurface7*, RECT*, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetClipPlane(DWORD, D3DVALUE*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetClipPlane(DWORD, D3DVALUE*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetInfo(DWORD, void*, DWORD) override { return E_NOTIMPL; }
+#endif
+
   virtual ~NullDevice() = default;
 
  private:
