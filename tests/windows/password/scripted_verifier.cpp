@@ -8,11 +8,17 @@
 //                                  "verify <call number> <window class> running=<0|1|?> -> <0|1>"
 //                                  (running: the system's screen-saver-running state; ?: unknown)
 //                                  "free"
-//   QUORVELLAN_PASSWORD_ANSWERS  one character a call: '1' lets the user pass,
-//                                anything else refuses; calls beyond the end refuse
+//   QUORVELLAN_PASSWORD_ANSWERS  one character a call: '1' lets the user pass;
+//                                'd' asks in a modal dialog owned by the window
+//                                (caption "Password Verifier"): OK lets the user
+//                                pass, Cancel refuses; logged "dialog <call number>"
+//                                when it opens; anything else refuses, and so do
+//                                calls beyond the end
 // Without a log the library records nothing; without answers it refuses.
-// Also an entry for rundll32, RecordScreenSaverRunning, which logs
-// "running=<0|1|?>" as another process sees the state.
+// Two entries for rundll32, to act from another process:
+//   RecordScreenSaverRunning  logs "running=<0|1|?>", the state as the system holds it
+//   PostCloseToSaver          posts WM_CLOSE to the full-screen saver window, as
+//                             any program may; logs "close posted=<0|1>"
 //
 // Depends on: the system's KERNEL32 and USER32.
 // Not here: a dialog, a password.
@@ -79,11 +85,17 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID) {
 // answer is the script's.
 extern "C" __declspec(dllexport) BOOL WINAPI VerifyScreenSavePwd(HWND window) {
   ++theScript.calls;
-  const BOOL passed = theScript.calls <= theScript.answerCount && theScript.answers[theScript.calls - 1] == '1';
+  const char answer = theScript.calls <= theScript.answerCount ? theScript.answers[theScript.calls - 1] : '0';
+  char line[2 * TextSize];
+  BOOL passed = answer == '1';
+  if (answer == 'd') {  // as the system's verifier does: a dialog of its own, with a message loop of its own
+    wsprintfA(line, "dialog %lu", theScript.calls);
+    Record(line);
+    passed = MessageBoxA(window, "Let the user pass?", "Password Verifier", MB_OKCANCEL) == IDOK;
+  }
   char windowClass[TextSize];
   if (!IsWindow(window) || GetClassNameA(window, windowClass, int(TextSize)) == 0)
     lstrcpyA(windowClass, "(no window)");
-  char line[2 * TextSize];
   wsprintfA(line, "verify %lu %s running=%s -> %d", theScript.calls, windowClass, RunningState(), passed ? 1 : 0);
   Record(line);
   return passed;
@@ -95,4 +107,12 @@ extern "C" __declspec(dllexport) void CALLBACK RecordScreenSaverRunning(HWND, HI
   char line[TextSize];
   wsprintfA(line, "running=%s", RunningState());
   Record(line);
+}
+
+// rundll32 PASSWORD.CPL,PostCloseToSaver: a close request from outside the
+// saver, found by its class and caption as the system finds it.
+extern "C" __declspec(dllexport) void CALLBACK PostCloseToSaver(HWND, HINSTANCE, LPSTR, int) {
+  const HWND saver = FindWindowA("WindowsScreenSaverClass", "Screen Saver");
+  const BOOL posted = saver && PostMessageA(saver, WM_CLOSE, 0, 0);
+  Record(posted ? "close posted=1" : "close posted=0");
 }
