@@ -17,6 +17,8 @@
 #   expect_log WHAT LINE...   the verifier's log is exactly these lines (none: empty or absent)
 #   still_drawing WHAT        the saver still runs and its screen still changes
 #   expect_running WHAT 0|1   the system's screen-saver-running state, as another process sees it
+#   post_close WHAT           another process posts WM_CLOSE to the saver window
+#   window_named CAPTION      the X id of the saver's window with that caption, once it exists (10 s)
 # Needs WINEPREFIX, DISPLAY (a server at 1024x768) and QUORVELLAN_WINDOWS_BIN,
 # as scripts/test-windows sets them.
 . "$(dirname "${BASH_SOURCE[0]}")/../support/end_to_end.sh"
@@ -118,11 +120,10 @@ expect_family() {
   [ "$status" -eq "$expected" ] || fail "quorvellan.scr /a ended with $status, not $expected: Wine does not report the $1 family to it"
 }
 
-# The saver window's X id, once it exists (10 s).
-saver_window() {
+window_named() {
   local id=""
   for _ in $(seq 100); do
-    id=$(xwininfo -root -tree | awk '/"Screen Saver": \("quorvellan.scr"/ { print $1; exit }')
+    id=$(xwininfo -root -tree | awk -v name="\"$1\": (\"quorvellan.scr\"" 'index($0, name) { print $1; exit }')
     [ -n "$id" ] && break
     sleep 0.1
   done
@@ -146,7 +147,7 @@ start_saver() {
   QUORVELLAN_PASSWORD_LOG="Z:${log//\//\\}" QUORVELLAN_PASSWORD_ANSWERS=$1 \
     bash -c 'cd "$1" && exec wine ./quorvellan.scr /s' start "$saver_dir" >"$work/saver.log" 2>&1 &
   saver_pid=$!
-  screen=$(saver_window)
+  screen=$(window_named "Screen Saver")
   [ -n "$screen" ] || fail "no saver window"
   screen_changes 20 || fail "the saver draws nothing"  # the first frames may take a while
 }
@@ -196,13 +197,23 @@ still_drawing() {
   kill -0 "$saver_pid" 2>/dev/null || fail "$1: the saver ended"
 }
 
-# Asked from another process (rundll32 on our PASSWORD.CPL): what the system
-# holds, not what the saver thinks it set.
+# from_outside ENTRY: runs one of our PASSWORD.CPL's rundll32 entries in a
+# process of its own and prints what it logged (its load and free lines off).
+from_outside() {
+  rm -f "$work/outside.txt"
+  QUORVELLAN_PASSWORD_LOG="Z:${work//\//\\}\\outside.txt" \
+    wine rundll32 "Z:${verifier//\//\\}",$1 >"$work/rundll32.log" 2>&1
+  tr -d '\r' <"$work/outside.txt" 2>/dev/null | grep -v -e '^load ' -e '^free$'
+}
+
+# What the system holds, not what the saver thinks it set.
 expect_running() {
   local seen
-  rm -f "$work/running.txt"
-  QUORVELLAN_PASSWORD_LOG="Z:${work//\//\\}\\running.txt" \
-    wine rundll32 "Z:${verifier//\//\\}",RecordScreenSaverRunning >"$work/rundll32.log" 2>&1
-  seen=$(tr -d '\r' <"$work/running.txt" 2>/dev/null | sed -n 's/^running=//p')
-  [ "$seen" = "$2" ] || fail "$1: the screen-saver-running state is '$seen', not $2"
+  seen=$(from_outside RecordScreenSaverRunning)
+  [ "$seen" = "running=$2" ] || fail "$1: the screen-saver-running state is '$seen', not running=$2"
+}
+
+# A close request from another program.
+post_close() {
+  [ "$(from_outside PostCloseToSaver)" = "close posted=1" ] || fail "$1: no close could be posted to the saver window"
 }

@@ -10,6 +10,11 @@
 #          from where the cursor then stood: one more pixel (5 from the start)
 #          asks nothing, 5 pixels from there ask, and the acceptance ends it
 #          with 0.
+#   dialog: as the system's verifier does, it asks in a modal dialog of its
+#          own: while that is up the saver goes on drawing (the dialog's
+#          message loop delivers its frames) and a close request from another
+#          program opens no second dialog; Cancel leaves the saver running,
+#          OK in the next dialog ends it with 0.
 # Every call passes the saver window; the system's screen-saver-running state
 # is on while the saver holds the verifier (as the verifier and another
 # process see it) and off again after; the library is freed at the end.
@@ -71,5 +76,37 @@ test_mouse() {
   echo "mouse: 4 pixels ask nothing; after a refusal movement counts from there; 5 pixels ask, accepted, exit 0"
 }
 
+# answer_dialog KEY WHAT: KEY in the verifier's dialog (Escape: Cancel, Return: OK).
+answer_dialog() {
+  local dialog
+  dialog=$(window_named "Password Verifier")
+  [ -n "$dialog" ] || fail "$2: no window of the verifier's dialog"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool key "$1"
+}
+
+test_dialog() {
+  start_saver dd
+  press_key
+  wait_for_log 2 "dialog: a key press"
+  expect_log "dialog: a key press" "$loaded" "dialog 1"
+  still_drawing "dialog: while the dialog is up"
+  post_close "dialog: while the dialog is up"
+  still_drawing "dialog: a close request from outside while the dialog is up"
+  expect_log "dialog: a close request from outside while the dialog is up" "$loaded" "dialog 1"
+  answer_dialog Escape "dialog: the first"
+  wait_for_log 3 "dialog: Cancel"
+  still_drawing "dialog: after Cancel"
+  expect_log "dialog: after Cancel" "$loaded" "dialog 1" "verify 1 WindowsScreenSaverClass running=1 -> 0"
+  press_key
+  wait_for_log 4 "dialog: a key press after Cancel"
+  answer_dialog Return "dialog: the second"
+  wait_exit 0 "dialog: after OK"
+  expect_log "dialog: at the end" "$loaded" "dialog 1" "verify 1 WindowsScreenSaverClass running=1 -> 0" \
+    "dialog 2" "verify 2 WindowsScreenSaverClass running=1 -> 1" "free"
+  echo "dialog: drawing on behind it, no second dialog for a close from outside; Cancel runs on, OK ends with 0"
+}
+
 test_keys
 test_mouse
+test_dialog
