@@ -9,6 +9,7 @@
 #   install_verifier          our PASSWORD.CPL in the prefix's system directory
 #   remove_verifier           none there
 #   plant_saver               $saver_dir: a folder of its own with quorvellan.scr and a PASSWORD.CPL beside it
+#   expect_family win95|nt    /a shows which family of Windows the saver sees
 #   start_saver ANSWERS       /s from $saver_dir with the verifier's answers (see scripted_verifier.cpp);
 #                             up and drawing: sets saver_pid and screen
 #   press_key                 a key press on the saver window
