@@ -19,6 +19,9 @@
 //   RecordScreenSaverRunning  logs "running=<0|1|?>", the state as the system holds it
 //   PostCloseToSaver          posts WM_CLOSE to the full-screen saver window, as
 //                             any program may; logs "close posted=<0|1>"
+//   AskCancelAutoPlay         sends it "QueryCancelAutoPlay", as the shell does
+//                             before AutoPlay starts; logs "autoplay answer=<n>"
+//                             ("autoplay answer=none" when it got none in 5 s)
 //
 // Depends on: the system's KERNEL32 and USER32.
 // Not here: a dialog, a password.
@@ -109,10 +112,24 @@ extern "C" __declspec(dllexport) void CALLBACK RecordScreenSaverRunning(HWND, HI
   Record(line);
 }
 
-// rundll32 PASSWORD.CPL,PostCloseToSaver: a close request from outside the
-// saver, found by its class and caption as the system finds it.
+// The full-screen saver window, found by its class and caption as the system finds it.
+HWND FullScreenSaver() { return FindWindowA("WindowsScreenSaverClass", "Screen Saver"); }
+
+// rundll32 PASSWORD.CPL,PostCloseToSaver: a close request from outside the saver.
 extern "C" __declspec(dllexport) void CALLBACK PostCloseToSaver(HWND, HINSTANCE, LPSTR, int) {
-  const HWND saver = FindWindowA("WindowsScreenSaverClass", "Screen Saver");
+  const HWND saver = FullScreenSaver();
   const BOOL posted = saver && PostMessageA(saver, WM_CLOSE, 0, 0);
   Record(posted ? "close posted=1" : "close posted=0");
+}
+
+// rundll32 PASSWORD.CPL,AskCancelAutoPlay: the shell's question before it
+// starts AutoPlay; a non-zero answer cancels AutoPlay.
+extern "C" __declspec(dllexport) void CALLBACK AskCancelAutoPlay(HWND, HINSTANCE, LPSTR, int) {
+  const UINT question = RegisterWindowMessageA("QueryCancelAutoPlay");
+  DWORD_PTR answer = 0;
+  const HWND saver = FullScreenSaver();
+  char line[TextSize] = "autoplay answer=none";
+  if (saver && question && SendMessageTimeoutA(saver, question, 0, 0, SMTO_NORMAL, 5000, &answer))
+    wsprintfA(line, "autoplay answer=%lu", DWORD(answer));
+  Record(line);
 }
