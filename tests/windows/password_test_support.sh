@@ -19,6 +19,7 @@
 #   still_drawing WHAT        the saver still runs and its screen still changes
 #   expect_running WHAT 0|1   the system's screen-saver-running state, as another process sees it
 #   post_close WHAT           another process posts WM_CLOSE to the saver window
+#   ask_autoplay              another process asks the saver "QueryCancelAutoPlay"; prints the answer
 #   window_named CAPTION      the X id of the saver's window with that caption, once it exists (10 s)
 # Needs WINEPREFIX, DISPLAY (a server at 1024x768) and QUORVELLAN_WINDOWS_BIN,
 # as scripts/test-windows sets them.
@@ -218,3 +219,6 @@ expect_running() {
 post_close() {
   [ "$(from_outside PostCloseToSaver)" = "close posted=1" ] || fail "$1: no close could be posted to the saver window"
 }
+
+# The shell's question before AutoPlay, from another process.
+ask_autoplay() { from_outside AskCancelAutoPlay | sed -n 's/^autoplay answer=//p'; }
