@@ -1,5 +1,5 @@
-// directdraw_double_bases.h: bases for test doubles of IDirectDraw7 and
-// IDirectDrawSurface7 that compile on both targets. Our platform's headers
+// directdraw_double_bases.h: bases for test doubles of IDirectDraw7, its
+// surfaces and clippers, and IDirect3D7 that compile on both targets. Our platform's headers
 // declare only the methods the saver calls; the system's declare the whole
 // interfaces. On Windows these bases give the rest, which only say
 // E_NOTIMPL (nothing in src/ can call them); on the host they are the bare
@@ -8,6 +8,7 @@
 
 #include <windows.h>
 #include <ddraw.h>
+#include <d3d.h>
 
 #ifdef _WIN32
 
@@ -75,9 +76,29 @@ class DirectDrawSurface7Double : public IDirectDrawSurface7 {
   HRESULT STDMETHODCALLTYPE GetLOD(LPDWORD) override { return E_NOTIMPL; }
 };
 
+class DirectDrawClipperDouble : public IDirectDrawClipper {
+ public:
+  HRESULT STDMETHODCALLTYPE GetClipList(LPRECT, LPRGNDATA, LPDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetHWnd(HWND*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Initialize(LPDIRECTDRAW, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE IsClipListChanged(WINBOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetClipList(LPRGNDATA, DWORD) override { return E_NOTIMPL; }
+};
+
+class Direct3D7Double : public IDirect3D7 {
+ public:
+  HRESULT STDMETHODCALLTYPE EnumDevices(LPD3DENUMDEVICESCALLBACK7, void*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateVertexBuffer(D3DVERTEXBUFFERDESC*, IDirect3DVertexBuffer7**, DWORD) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE EvictManagedTextures() override { return E_NOTIMPL; }
+};
+
 #else
 
 using DirectDraw7Double = IDirectDraw7;
 using DirectDrawSurface7Double = IDirectDrawSurface7;
+using DirectDrawClipperDouble = IDirectDrawClipper;
+using Direct3D7Double = IDirect3D7;
 
 #endif
