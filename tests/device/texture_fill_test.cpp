@@ -1,6 +1,7 @@
 // texture_fill_test.cpp: the fill steps: RGBA pixels converted through the
 // texture's masks, bitmaps copied in with the colour key applied to direct
 // colour, and the keyed palette of 8-bit textures.
+#include "directdraw_double_bases.h"
 #include "texture_test_support.h"
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(TextureManagerTest, BitmapFillReturnsTheStagingSurfaceFailure) {
 
 // The 8-bit path's palette is observed on its way to CreatePalette: the
 // texture is a wrapper whose DirectDraw object records the call.
-class PaletteRecorder : public IDirectDraw7 {
+class PaletteRecorder : public DirectDraw7Double {
  public:
   explicit PaletteRecorder(IDirectDraw7* real) : real_(real) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return real_->QueryInterface(iid, object); }
@@ -140,7 +141,7 @@ class PaletteRecorder : public IDirectDraw7 {
   IDirectDraw7* real_;
 };
 
-class RecordedTexture : public IDirectDrawSurface7 {
+class RecordedTexture : public DirectDrawSurface7Double {
  public:
   RecordedTexture(IDirectDrawSurface7* real, PaletteRecorder& owner) : real_(real), owner_(owner) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override { return real_->QueryInterface(iid, object); }

@@ -1,8 +1,9 @@
-// texture_test_support.h: what the texture manager's tests share: the real
-// DirectDraw object of the offscreen host with a 64 x 64 render target, a
-// device whose caps and texture formats a test sets (its render target is the
-// real one, so the manager makes real surfaces), pixel formats by name, GDI
-// bitmaps, and reading a surface back.
+// texture_test_support.h: what the texture manager's tests share: a real
+// DirectDraw object (the offscreen host's; on Windows the system's, on the
+// display as it is) with a 64 x 64 render target, a device whose caps and
+// texture formats a test sets (its render target is the real one, so the
+// manager makes real surfaces), pixel formats by name, GDI bitmaps, and
+// reading a surface back.
 //
 // The fixture empties the texture list after every test and checks that no
 // reference to the DirectDraw object is left behind.
@@ -15,8 +16,10 @@
 #include <vector>
 
 #include "device/texture_manager.h"
-#include "host/offscreen/offscreen_display.h"
 #include "null_device.h"
+#ifndef _WIN32
+#include "host/offscreen/offscreen_display.h"
+#endif
 
 inline DDPIXELFORMAT RgbFormat(DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a) {
   DDPIXELFORMAT f = {};
@@ -178,8 +181,6 @@ inline HWND TestWindow() { return reinterpret_cast<HWND>(static_cast<std::uintpt
 
 class TextureManagerTest : public ::testing::Test {
  protected:
-  TextureManagerTest() : display_(OffscreenDisplayConfig{320, 240, 32, 0}) {}
-
   void SetUp() override {
     ASSERT_EQ(textureList, nullptr) << "a test before this one left entries behind";
     ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
@@ -220,7 +221,9 @@ class TextureManagerTest : public ::testing::Test {
     return entry;
   }
 
-  OffscreenDisplay display_;
+#ifndef _WIN32
+  OffscreenDisplay display_{OffscreenDisplayConfig{320, 240, 32, 0}};
+#endif
   IDirectDraw7* dd_ = nullptr;
   IDirectDrawSurface7* target_ = nullptr;
   TextureTestDevice device_;

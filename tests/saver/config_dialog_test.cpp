@@ -1,16 +1,19 @@
 // config_dialog_test.cpp: ConfigDialogProc on the platform's real dialog
-// manager, template 2003 shown by the display-less dialog host, and the real
-// per-user store: what the dialog opens with, what OK stores (check states,
+// manager, template 2003 shown by the display-less dialog host (on Windows by
+// the system), and the real per-user store: what the dialog opens with, what OK stores (check states,
 // the ball-count text read from its first four characters, `reserved` as
 // read), and that every way of cancelling writes nothing.
 #include <algorithm>
 #include <functional>
 
 #include "fresh_store.h"
-#include "host/offscreen/offscreen_dialogs.h"
-#include "host/offscreen/offscreen_windows.h"
 #include "resource.h"
 #include "saver/config_dialog.h"
+#ifdef _WIN32
+#include "system_dialog_user.h"
+#else
+#include "offscreen_dialog_user.h"
+#endif
 
 namespace {
 
@@ -22,24 +25,23 @@ class ConfigDialogTest : public FreshStore {
   // Shows the dialog with the saver's procedure; `user` plays the user once
   // it is visible and must end it. Gives DialogBoxParamA's result.
   INT_PTR Run(const std::function<void(HWND)>& user) {
-    dialogs_.OnShown = [&](HWND dialog) { user(dialog); };
+    user_.OnShown = [&](HWND dialog) { user(dialog); };
     return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_CONFIGURE), nullptr, ConfigDialogProc, 0);
   }
 
-  // The radio buttons checked, in template order, as the host shows them.
+  // The radio buttons checked, in template order, as they are shown.
   std::vector<int> Checked(HWND dialog) const {
     std::vector<int> ids;
     for (int id : kRadios)
-      if (dialogs_.Control(dialog, GetDlgItem(dialog, id))->checked) ids.push_back(id);
+      if (user_.Checked(dialog, id)) ids.push_back(id);
     return ids;
   }
-  std::string BallCountText(HWND dialog) const { return dialogs_.Control(dialog, GetDlgItem(dialog, IDC_BALL_COUNT))->text; }
+  std::string BallCountText(HWND dialog) const { return user_.Text(dialog, IDC_BALL_COUNT); }
 
-  void Click(HWND dialog, int id) { dialogs_.Click(dialog, GetDlgItem(dialog, id)); }
-  void Type(HWND dialog, const char* text) { dialogs_.Type(dialog, GetDlgItem(dialog, IDC_BALL_COUNT), text); }
+  void Click(HWND dialog, int id) { user_.Click(dialog, id); }
+  void Type(HWND dialog, const char* text) { user_.Type(dialog, IDC_BALL_COUNT, text); }
 
-  OffscreenWindows windows_;
-  OffscreenDialogs dialogs_;
+  DialogUser user_;
 };
 
 TEST_F(ConfigDialogTest, ClassHookLetsTheDialogShow) { EXPECT_NE(DialogClassHook(GetModuleHandleA(nullptr)), 0); }
@@ -50,8 +52,8 @@ TEST_F(ConfigDialogTest, NothingStoredOpensWithTheDefaults) {
   const INT_PTR result = Run([&](HWND dialog) {
     checked = Checked(dialog);
     count = BallCountText(dialog);
-    EXPECT_EQ(dialogs_.Shown(dialog)->focus, GetDlgItem(dialog, IDOK));  // the system's choice: the first tab stop
-    dialogs_.PressEscape(dialog);
+    EXPECT_EQ(user_.Focus(dialog), GetDlgItem(dialog, IDOK));  // the system's choice: the first tab stop
+    user_.PressEscape(dialog);
   });
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(checked, (std::vector<int>{IDC_DESKTOP_MODE, IDC_HARDWARE, IDC_STATIC_VIEW}));
@@ -82,7 +84,7 @@ TEST_F(ConfigDialogTest, OpensWithTheStoredValuesAndOkStoresTheCheckStates) {
     EXPECT_EQ(Run([&](HWND dialog) {
                 checked = Checked(dialog);
                 count = BallCountText(dialog);
-                dialogs_.PressEnter(dialog);  // the default button, OK
+                user_.PressEnter(dialog);  // the default button, OK
               }),
               IDOK);
     EXPECT_EQ(checked, c.checked);
@@ -144,11 +146,11 @@ TEST_F(ConfigDialogTest, OkWithoutChangesWritesBackTheRecordAsRead) {
 TEST_F(ConfigDialogTest, CancelEscapeAndTheCloseBoxWriteNothing) {
   struct Case {
     const char* what;
-    std::function<void(OffscreenDialogs&, HWND)> end;
+    std::function<void(DialogUser&, HWND)> end;
   } cases[] = {
-      {"Cancel", [](OffscreenDialogs& d, HWND dialog) { d.Click(dialog, GetDlgItem(dialog, IDCANCEL)); }},
-      {"Escape", [](OffscreenDialogs& d, HWND dialog) { d.PressEscape(dialog); }},
-      {"close box", [](OffscreenDialogs& d, HWND dialog) { d.CloseBox(dialog); }},
+      {"Cancel", [](DialogUser& u, HWND dialog) { u.Click(dialog, IDCANCEL); }},
+      {"Escape", [](DialogUser& u, HWND dialog) { u.PressEscape(dialog); }},
+      {"close box", [](DialogUser& u, HWND dialog) { u.CloseBox(dialog); }},
   };
   PutOptions(SaverOptions{0, 1, 2.5f, 40, 1});
   const std::optional<std::string> before = StoreText();
@@ -160,7 +162,7 @@ TEST_F(ConfigDialogTest, CancelEscapeAndTheCloseBoxWriteNothing) {
                 Type(dialog, "123");
                 Click(dialog, IDC_FIXED_MODE);
                 Click(dialog, IDC_PANNING_VIEW);
-                c.end(dialogs_, dialog);
+                c.end(user_, dialog);
               }),
               IDCANCEL);
     EXPECT_EQ(StoreText(), before);

@@ -1,7 +1,9 @@
 // fresh_store.h: a fresh, empty per-user store for every test of the saver
-// application (XDG_CONFIG_HOME pointed at a new directory under /tmp), with
-// the options record back at its built-in defaults, and helpers that write
-// and read the options value as another program would.
+// application, with the options record back at its built-in defaults, and
+// helpers that write and read the options value as another program would.
+// On the host the store is a new XDG_CONFIG_HOME under /tmp; on Windows it
+// is the system's registry (under Wine the test prefix's), with the options
+// key taken away for the test and what it held put back after it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,23 +40,14 @@ inline std::string Describe(const SaverOptions& o) {
 class FreshStore : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/saver-store-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    config_ = name;
-    const char* previous = std::getenv("XDG_CONFIG_HOME");
-    if (previous) savedConfig_ = previous;
-    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
-    store_ = config_ + "/quorvellan/user.reg";
+    MakeStoreFresh();
     savedOptions_ = theOptions;
     theOptions = kDefaultOptions;  // as in a fresh process
   }
 
   void TearDown() override {
     theOptions = savedOptions_;
-    if (savedConfig_) setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(config_, ignored);
+    RemoveStore();
   }
 
   // Writes the options value with any type and bytes, as another program might.
@@ -96,6 +89,56 @@ class FreshStore : public testing::Test {
     return options;
   }
 
+#ifdef _WIN32
+  void MakeStoreFresh() {
+    savedValue_ = StoredOptionsValue(&savedType_);
+    RegDeleteKeyA(HKEY_CURRENT_USER, kOptionsKey);
+  }
+
+  void RemoveStore() {
+    RegDeleteKeyA(HKEY_CURRENT_USER, kOptionsKey);
+    if (savedValue_) PutOptionsValue(savedType_, *savedValue_);
+  }
+
+  // What the options key holds, value by value (name, type, bytes), or
+  // nullopt when there is no key.
+  std::optional<std::string> StoreText() const {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, kOptionsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+    std::ostringstream text;
+    for (DWORD index = 0;; ++index) {
+      char name[256];
+      BYTE data[256];
+      DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+      if (RegEnumValueA(key, index, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
+      text << name << " type " << type << ":";
+      for (DWORD i = 0; i < dataSize; ++i) text << ' ' << int(data[i]);
+      text << '\n';
+    }
+    RegCloseKey(key);
+    return text.str();
+  }
+
+  std::optional<std::vector<BYTE>> savedValue_;  // the options value found before the test
+  DWORD savedType_ = 0;
+#else
+  void MakeStoreFresh() {
+    char name[] = "/tmp/saver-store-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    config_ = name;
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    if (previous) savedConfig_ = previous;
+    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    store_ = config_ + "/quorvellan/user.reg";
+  }
+
+  void RemoveStore() {
+    if (savedConfig_) setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(config_, ignored);
+  }
+
   // The store file's text, or nullopt when there is none.
   std::optional<std::string> StoreText() const {
     std::ifstream in(store_, std::ios::binary);
@@ -108,5 +151,6 @@ class FreshStore : public testing::Test {
   std::string config_;  // XDG_CONFIG_HOME of this test
   std::string store_;   // the store file in it
   std::optional<std::string> savedConfig_;
+#endif
   SaverOptions savedOptions_{};
 };

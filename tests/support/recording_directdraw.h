@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "directdraw_double_bases.h"
 #include "null_device.h"
 
 class RecordingDirectDraw;
@@ -175,7 +176,7 @@ inline ULONG recording_directdraw::Counted::CountedRelease() {
   return count;
 }
 
-class RecordingDirectDraw::Clipper final : public IDirectDrawClipper, public recording_directdraw::Counted {
+class RecordingDirectDraw::Clipper final : public DirectDrawClipperDouble, public recording_directdraw::Counted {
  public:
   explicit Clipper(RecordingDirectDraw* world) : Counted(world, "clipper") {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
@@ -190,7 +191,7 @@ class RecordingDirectDraw::Clipper final : public IDirectDrawClipper, public rec
   }
 };
 
-class RecordingDirectDraw::Surface final : public IDirectDrawSurface7, public recording_directdraw::Counted {
+class RecordingDirectDraw::Surface final : public DirectDrawSurface7Double, public recording_directdraw::Counted {
  public:
   Surface(RecordingDirectDraw* world, std::string name, const DDSURFACEDESC2& description)
       : Counted(world, std::move(name)), description(description) {}
@@ -314,7 +315,7 @@ class RecordingDirectDraw::Device final : public NullDevice, public recording_di
   }
 };
 
-class RecordingDirectDraw::Direct3D final : public IDirect3D7, public recording_directdraw::Counted {
+class RecordingDirectDraw::Direct3D final : public Direct3D7Double, public recording_directdraw::Counted {
  public:
   explicit Direct3D(RecordingDirectDraw* world) : Counted(world, "d3d") {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override {
@@ -349,7 +350,7 @@ class RecordingDirectDraw::Direct3D final : public IDirect3D7, public recording_
   }
 };
 
-class RecordingDirectDraw::DirectDraw final : public IDirectDraw7, public recording_directdraw::Counted {
+class RecordingDirectDraw::DirectDraw final : public DirectDraw7Double, public recording_directdraw::Counted {
  public:
   explicit DirectDraw(RecordingDirectDraw* world) : Counted(world, "dd") {}
   DWORD modeWidth = 0, modeHeight = 0, modeBits = 0;  // 0: the desktop's

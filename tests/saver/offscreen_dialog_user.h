@@ -1,0 +1,43 @@
+// offscreen_dialog_user.h: the user of the configuration dialog's tests on
+// the host: the display-less window and dialog hosts show the dialog and
+// play the clicks, typing and keys; what the user does from OnShown is
+// queued and the dialog manager's modal loop takes it.
+//
+// Its counterpart on Windows: tests/windows/unit/system_dialog_user.h.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "host/offscreen/offscreen_dialogs.h"
+#include "host/offscreen/offscreen_windows.h"
+
+class DialogUser {
+ public:
+  DialogUser() {
+    dialogs_.OnShown = [this](HWND dialog) {
+      if (OnShown) OnShown(dialog);
+    };
+  }
+
+  // Runs when a dialog becomes visible, inside DialogBoxParamA.
+  std::function<void(HWND dialog)> OnShown;
+
+  // What is shown.
+  bool Checked(HWND dialog, int id) const { return dialogs_.Control(dialog, GetDlgItem(dialog, id))->checked; }
+  std::string Text(HWND dialog, int id) const { return dialogs_.Control(dialog, GetDlgItem(dialog, id))->text; }
+  HWND Focus(HWND dialog) const { return dialogs_.Shown(dialog)->focus; }
+
+  // The user.
+  void Click(HWND dialog, int id) { dialogs_.Click(dialog, GetDlgItem(dialog, id)); }
+  void Type(HWND dialog, int id, const char* text) { dialogs_.Type(dialog, GetDlgItem(dialog, id), text); }
+  void PressEnter(HWND dialog) { dialogs_.PressEnter(dialog); }
+  void PressEscape(HWND dialog) { dialogs_.PressEscape(dialog); }
+  void CloseBox(HWND dialog) { dialogs_.CloseBox(dialog); }
+
+ private:
+  OffscreenWindows windows_;
+  OffscreenDialogs dialogs_;
+};
