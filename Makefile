@@ -35,6 +35,10 @@ unit: build
 # the system's own <windows.h>, <ddraw.h>, <d3d.h>, linked into quorvellan.scr,
 # with the tools and unit tests that run under Wine.
 windows: deps
+	@# A tree configured before the toolchain chose the posix-thread compilers
+	@# keeps the old ones cached: configure it afresh (the Wine prefix stays).
+	@if [ -f build-win/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*-posix$$' build-win/CMakeCache.txt; then \
+	  rm -rf build-win/CMakeCache.txt build-win/CMakeFiles; fi
 	cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build build-win -j $(JOBS)
 
