@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# quorvellan.scr /s under Wine: the arena full screen, all four paddle
+# colours on it; a second /s while it runs ends at once with 0 and leaves the
+# first running; a key press ends the first with 0. Then a second run: the
+# first mouse moves and jitter of a pixel keep it running, a button press ends
+# it with 0.
+set -uo pipefail
+. "$(dirname "$0")/wine_test_support.sh"
+begin_wine_work quorvellan-full-screen
+saver=$QUORVELLAN_WINDOWS_BIN/quorvellan.scr
+
+# Enough pixels of each colour that a few tinted balls cannot make one up:
+# a paddle and the pool of its light give thousands at 1024 x 768.
+min_pixels=200
+
+read -r _ _ screen_width screen_height <<<"$(window_geometry "$(xwininfo -root | awk '/Window id:/ {print $4}')")"
+
+# start_saver RUN: /s, its window up and covering the screen; sets $window.
+start_saver() {
+  start_program "$1" "$saver" /s
+  window=$(wait_for_window "Screen Saver" 20) || fail "$1: no \"Screen Saver\" window appeared"
+  local geometry
+  geometry=$(window_geometry "$window")
+  [ "$geometry" = "0 0 $screen_width $screen_height" ] ||
+    fail "$1: the saver window is at $geometry (x y width height), not the whole screen"
+}
+
+# paddles_shown: every paddle colour on at least $min_pixels pixels of the
+# screen, retried for 15 s while the first frames come.
+paddles_shown() {
+  local counts="" colour n missing
+  for _ in $(seq 30); do
+    take_screenshot "$work/screen.ppm" || fail "no screenshot"
+    counts=$(colour_counts "$work/screen.ppm")
+    missing=""
+    for colour in red green blue yellow; do
+      n=$(awk -v c="$colour" '$1 == c {print $2}' <<<"$counts")
+      [ "${n:-0}" -ge "$min_pixels" ] || missing="$missing $colour"
+    done
+    [ -z "$missing" ] && { echo "paddle colours on the screen (pixels):" $counts; return 0; }
+    sleep 0.5
+  done
+  fail "full screen: too few pixels of$missing (at least $min_pixels each; counted:" $counts")"
+}
+
+start_saver first
+paddles_shown
+
+start_program second "$saver" /s
+expect_exit second 0 10 "a second /s while the first runs"
+expect_running first "after the second /s"
+[ "$(wait_for_window "Screen Saver" 1)" = "$window" ] || fail "the first saver's window is gone after the second /s"
+
+press_keys "$window" a
+expect_exit first 0 10 "full screen after a key press"
+wait_for_window "Screen Saver" 0 >/dev/null && fail "the saver window is still there after the saver ended"
+
+# The second run, ended by the mouse. The saver takes the pointer's place at
+# start as its reference; twelve moves of one pixel there and back spend the
+# moves it ignores at first and never stray 5 pixels from it, a click ends it.
+xdotool mousemove 512 384 && sleep 0.2
+start_saver mouse
+for i in $(seq 12); do
+  if [ $((i % 2)) -eq 1 ]; then xdotool mousemove_relative -- 1 0; else xdotool mousemove_relative -- -1 0; fi
+  sleep 0.1
+done
+sleep 1
+expect_running mouse "full screen after moves of one pixel"
+xdotool click 1
+expect_exit mouse 0 10 "full screen after a mouse click"
+
+echo "PASS: /s full screen with the four paddle colours, a second /s ends with 0, a key and a click end it with 0"
