@@ -9,6 +9,12 @@ set -uo pipefail
 begin_wine_work quorvellan-full-screen
 saver=$QUORVELLAN_WINDOWS_BIN/quorvellan.scr
 
+# The built-in options (the desktop's mode, 50 balls): a stored 640 x 480 x 16
+# cannot be set on a virtual X server, and the saver then draws nothing.
+key='HKCU\Control Panel\Desktop\ScreenSaver.Zibe'
+keep_registry_value "$key" Options
+wine reg delete "$key" /v Options /f >/dev/null 2>&1
+
 # Enough pixels of each colour that a few tinted balls cannot make one up:
 # a paddle and the pool of its light give thousands at 1024 x 768.
 min_pixels=200
