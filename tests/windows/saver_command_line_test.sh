@@ -17,10 +17,8 @@ tab=$'\t'
 cd "$QUORVELLAN_WINDOWS_BIN" || fail "no directory $QUORVELLAN_WINDOWS_BIN"
 
 # A live window, so that the handle cases below fail for the grammar's sake.
-work_windows=$(windows_path "$work") || fail "winepath cannot name $work"
-start_program parent "$QUORVELLAN_WINDOWS_BIN/preview-parent.exe" 64 48 "$work_windows\\parent.report" "$work_windows\\parent.stop"
-for _ in $(seq 200); do [ -s "$work/parent.report" ] && break; sleep 0.1; done
-read -r live _ <"$work/parent.report" || fail "preview-parent wrote no report: $(cat "$work/parent.log")"
+start_preview_parent parent 64 48
+live=$parent_hwnd
 
 # Arguments, one case a line: | "what" | "arguments" |. Blanks inside
 # the arguments are part of one command line.

@@ -11,7 +11,11 @@
 #   3. every control changed, then a click on Cancel: exit 2, the record as it was;
 #   4. a record with every field away from the built-in settings, Return at once:
 #      exit 1 and the same 20 bytes back, so the dialog showed each field as stored;
-#   5. from there every control changed back and a negative count, then Return.
+#   5. from there every control changed back and a negative count, then Return;
+#   6. the owner, seen in where the dialog opens (its template's 0, 0 is in its
+#      owner's client area, or on the screen without one): /c:HWND names it;
+#      a blank instead of the colon, the handle 0 or a dead window's make the
+#      foreground window the owner; an empty command line opens it with none.
 # The prefix keeps the value it had before (or none).
 set -uo pipefail
 . "$(dirname "$0")/wine_test_support.sh"
@@ -25,9 +29,14 @@ wine reg delete "$key" /v Options /f >/dev/null 2>&1
 # Opens the dialog; sets $dialog and its client size in pixels. With no window
 # manager the X window is the client area alone, so its size over the
 # template's 306 x 202 dialog units gives the pixels per unit.
+# open_dialog LABEL [ARGS...]: /c unless other arguments are given.
 open_dialog() {
-  start_program dialog "$saver" /c
-  dialog=$(wait_for_window "Direct3D Screen Saver Configuration" 20) || fail "$1: the dialog did not appear"
+  local label=$1
+  shift
+  [ $# -gt 0 ] || set -- /c
+  [ "$1" = "(none)" ] && set --
+  start_program dialog "$saver" "$@"
+  dialog=$(wait_for_window "Direct3D Screen Saver Configuration" 20) || fail "$label: the dialog did not appear"
   read -r _ _ dialog_width dialog_height <<<"$(window_geometry "$dialog")"
   press_keys "$dialog" shift  # the keyboard focus, and a key that changes nothing
 }
@@ -121,4 +130,34 @@ press_keys "$dialog" Return
 expect_exit dialog 1 10 "the dialog after changes and Return"
 expect_stored "$(record 00000000 01000000 00002040 D6FFFFFF 01000000)" "Return after changes"
 
-echo "PASS: /c stores exactly the 20 bytes of the dialog's settings on OK and Return, nothing on Escape and Cancel"
+# 6. Two windows of ours, "named" and then "front", which as the newest
+# top-level window is the foreground one. The cases that fall back on the
+# foreground window come first: a closing dialog activates its owner.
+start_preview_parent named --at 500,300 100 80
+named=$parent_hwnd named_x=$parent_x named_y=$parent_y
+start_preview_parent front --at 200,150 100 80
+front_x=$parent_x front_y=$parent_y
+declare -A opened_at=()
+for case in "(none)" "/c $named" "/c:0" "/c:99999999" "/c:$named"; do
+  # shellcheck disable=SC2086 # the words are the command line
+  open_dialog "$case" $case
+  read -r x y _ _ <<<"$(window_geometry "$dialog")"
+  opened_at[$case]="$x $y"
+  press_keys "$dialog" Escape
+  expect_exit dialog 2 10 "the dialog of \"$case\" after Escape"
+done
+for case in "/c:0" "/c:99999999"; do
+  [ "${opened_at[$case]}" = "${opened_at["/c $named"]}" ] ||
+    fail "\"$case\" opened at ${opened_at[$case]}, \"/c $named\" at ${opened_at["/c $named"]}: not both on the foreground window"
+done
+read -r x y <<<"${opened_at["/c $named"]}"
+read -r named_dialog_x named_dialog_y <<<"${opened_at["/c:$named"]}"
+[ "$((named_dialog_x - x)) $((named_dialog_y - y))" = "$((named_x - front_x)) $((named_y - front_y))" ] ||
+  fail "\"/c:$named\" opened at $named_dialog_x $named_dialog_y, the foreground's dialog at $x $y: not as far apart as the windows"
+[ "${opened_at["(none)"]}" != "${opened_at["/c $named"]}" ] && [ "${opened_at["(none)"]}" != "${opened_at["/c:$named"]}" ] ||
+  fail "with no arguments the dialog opened at ${opened_at["(none)"]}, on one of our windows"
+touch "$work/named.stop" "$work/front.stop"
+expect_exit named 0 10 "the named owner"
+expect_exit front 0 10 "the foreground window"
+
+echo "PASS: /c stores exactly the 20 bytes of the dialog's settings on OK and Return, nothing on Escape and Cancel; its owner"

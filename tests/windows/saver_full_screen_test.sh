@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # quorvellan.scr /s under Wine: the arena full screen, all four paddle
 # colours on it; a second /s while it runs ends at once with 0 and leaves the
-# first running; a key press ends the first with 0. Then a second run: the
-# first mouse moves and jitter of a pixel keep it running, a button press ends
-# it with 0.
+# first running; a key press ends the first with 0. Then two more runs: the
+# first mouse moves and jitter of a pixel keep it running; a move of 4 pixels
+# in all does too, one of 5 ends it with 0; a button press ends it with 0.
 set -uo pipefail
 . "$(dirname "$0")/wine_test_support.sh"
 begin_wine_work quorvellan-full-screen
@@ -61,18 +61,45 @@ press_keys "$window" a
 expect_exit first 0 10 "full screen after a key press"
 wait_for_window "Screen Saver" 0 >/dev/null && fail "the saver window is still there after the saver ended"
 
-# The second run, ended by the mouse. The saver takes the pointer's place at
-# start as its reference; twelve moves of one pixel there and back spend the
-# moves it ignores at first and never stray 5 pixels from it, a click ends it.
-xdotool mousemove 512 384 && sleep 0.2
-start_saver mouse
-for i in $(seq 12); do
-  if [ $((i % 2)) -eq 1 ]; then xdotool mousemove_relative -- 1 0; else xdotool mousemove_relative -- -1 0; fi
-  sleep 0.1
-done
-sleep 1
-expect_running mouse "full screen after moves of one pixel"
-xdotool click 1
-expect_exit mouse 0 10 "full screen after a mouse click"
+# pointer_at: the pointer's place, "X Y".
+pointer_at() { xdotool getmouselocation | sed -E 's/^x:([0-9]+) y:([0-9]+).*/\1 \2/'; }
 
-echo "PASS: /s full screen with the four paddle colours, a second /s ends with 0, a key and a click end it with 0"
+# jitter: twelve moves of one pixel there and back, apart in time so that they
+# are not folded into fewer messages. They spend the first moves, which the
+# saver ignores, and never stray 5 pixels from where the pointer was when the
+# saver took it as its reference, at the start.
+jitter() {
+  for i in $(seq 12); do
+    if [ $((i % 2)) -eq 1 ]; then xdotool mousemove_relative -- 1 0; else xdotool mousemove_relative -- -1 0; fi
+    sleep 0.1
+  done
+}
+
+# still_running RUN WHAT: not ended a second after input that must not end it
+# (the one check that can only wait a fixed time).
+still_running() {
+  sleep 1
+  expect_running "$1" "$2"
+}
+
+# The second run: movement. 4 pixels in all from the reference (2 right and 2
+# down) keep it running; 5 (one more to the right) end it.
+xdotool mousemove 512 384 && sleep 0.2
+start_saver movement
+read -r x0 y0 <<<"$(pointer_at)"
+jitter
+still_running movement "full screen after moves of one pixel there and back"
+xdotool mousemove_relative -- 2 2
+[ "$(pointer_at)" = "$((x0 + 2)) $((y0 + 2))" ] || fail "the pointer is at $(pointer_at), not 2 right and 2 down from $x0 $y0"
+still_running movement "full screen after the pointer moved 4 pixels"
+xdotool mousemove_relative -- 1 0
+expect_exit movement 0 10 "full screen after the pointer moved 5 pixels"
+
+# The third run: a click, after the jitter that spends the ignored moves.
+start_saver click
+jitter
+still_running click "full screen after moves of one pixel there and back"
+xdotool click 1
+expect_exit click 0 10 "full screen after a mouse click"
+
+echo "PASS: /s full screen with the four paddle colours; a second /s ends with 0; a key, a move of 5 pixels (not 4) and a click end it with 0"

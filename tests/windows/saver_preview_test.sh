@@ -15,39 +15,23 @@ set -uo pipefail
 . "$(dirname "$0")/wine_test_support.sh"
 begin_wine_work quorvellan-preview
 saver=$QUORVELLAN_WINDOWS_BIN/quorvellan.scr
-parent_program=$QUORVELLAN_WINDOWS_BIN/preview-parent.exe
-[ -f "$parent_program" ] || fail "$parent_program is missing (make windows)"
+[ -f "$QUORVELLAN_WINDOWS_BIN/preview-parent.exe" ] || fail "preview-parent.exe is missing (make windows)"
 width=320 height=240
 area=$((width * height))
-work_windows=$(windows_path "$work") || fail "winepath cannot name $work"
-
-# start_parent NAME ARGS...: a preview-parent, up with its report; its files
-# are $work/NAME.report, .report.children and .stop.
-start_parent() {
-  local name=$1
-  shift
-  start_program "$name" "$parent_program" "$@" "$work_windows\\$name.report" "$work_windows\\$name.stop"
-  for _ in $(seq 200); do
-    [ -s "$work/$name.report" ] && return 0
-    program_ended "$name" && fail "$name ended with ${program_status[$name]} before its report: $(cat "$work/$name.log")"
-    sleep 0.1
-  done
-  fail "$name wrote no report in 20 s"
-}
 
 # count_in_parent COLOUR: pixels of that exact colour in the parent's client area.
 count_in_parent() {
-  take_screenshot "$work/parent.ppm" "${width}x${height}+$parent_x+$parent_y" || fail "no screenshot"
+  take_screenshot "$work/parent.ppm" "${width}x${height}+$left+$top" || fail "no screenshot"
   colour_counts "$work/parent.ppm" "$1" | awk -v c="$1" '$1 == c {print $2}'
 }
 
-start_parent parent "$width" "$height"
-read -r parent parent_x parent_y _ _ <"$work/parent.report"
+start_preview_parent parent "$width" "$height"
+parent=$parent_hwnd left=$parent_x top=$parent_y
 magenta=$(count_in_parent ff00ff)
 [ "$magenta" -eq "$area" ] || fail "the parent window shows $magenta magenta pixels of $area before any preview"
 
 # The probe: a child window of the parent made by another process.
-start_parent probe --child-of "$parent" --colour 00ff00 "$((width / 2))" "$((height / 2))"
+start_preview_parent probe --child-of "$parent" --colour 00ff00 "$((width / 2))" "$((height / 2))"
 green=$(count_in_parent 00ff00)
 touch "$work/probe.stop"
 expect_exit probe 0 10 "the probe window"
@@ -75,7 +59,7 @@ done
 if [ "$foreign_children_shown" -eq 1 ]; then
   shown=""
   for _ in $(seq 30); do
-    take_screenshot "$work/parent.ppm" "${width}x${height}+$parent_x+$parent_y" || fail "no screenshot"
+    take_screenshot "$work/parent.ppm" "${width}x${height}+$left+$top" || fail "no screenshot"
     counts=$(colour_counts "$work/parent.ppm" ff00ff)
     shown=$(awk '$1 != "ff00ff" && $2 >= 20 {printf "%s ", $1} $1 == "ff00ff" && $2 < '$((area / 100))' {printf "no-magenta"}' <<<"$counts")
     [ "$shown" = "red green blue yellow no-magenta" ] && break
@@ -85,7 +69,7 @@ if [ "$foreign_children_shown" -eq 1 ]; then
 fi
 
 # Input over the preview: a preview is never ended by it.
-xdotool mousemove "$((parent_x + width / 2))" "$((parent_y + height / 2))" click 1
+xdotool mousemove "$((left + width / 2))" "$((top + height / 2))" click 1
 press_keys "$(wait_for_window "Preview parent" 5)" a
 sleep 1
 expect_running preview "the preview after a click and a key"

@@ -16,6 +16,12 @@
 #   expect_exit NAME STATUS SECONDS WHAT
 #                                   it ends within SECONDS with STATUS, or fail
 #   expect_running NAME WHAT        it has not ended, or fail
+#   start_preview_parent NAME ARGS...
+#                                   preview-parent.exe (a window of ours, see
+#                                   preview_parent/preview_parent.cpp) with ARGS and
+#                                   the files $work/NAME.report, .report.children
+#                                   and .stop, up with its report; sets
+#                                   $parent_hwnd $parent_x $parent_y (its client area)
 #   run_program SECONDS EXE ARGS... EXE under Wine in the foreground; its status
 #                                   (124 when it was stopped after SECONDS)
 #   wait_for_window TITLE SECONDS   prints the X id of the visible top-level window
@@ -90,6 +96,22 @@ expect_exit() {
 expect_running() {
   program_ended "$1" && fail "$2: $1 ended with status ${program_status[$1]}"
   return 0
+}
+
+start_preview_parent() {
+  local name=$1 folder
+  shift
+  folder=$(windows_path "$work") || fail "winepath cannot name $work"
+  start_program "$name" "$QUORVELLAN_WINDOWS_BIN/preview-parent.exe" "$@" "$folder\\$name.report" "$folder\\$name.stop"
+  for _ in $(seq 200); do
+    if [ -s "$work/$name.report" ]; then
+      read -r parent_hwnd parent_x parent_y _ _ <"$work/$name.report"
+      return 0
+    fi
+    program_ended "$name" && fail "$name ended with ${program_status[$name]} before its report: $(cat "$work/$name.log")"
+    sleep 0.1
+  done
+  fail "$name wrote no report in 20 s"
 }
 
 run_program() {

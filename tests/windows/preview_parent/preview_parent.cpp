@@ -1,14 +1,16 @@
 // preview_parent.cpp: a window of our own for the saver's preview mode to
 // draw in, as the system's display settings offer one to "quorvellan.scr /p".
 //
-//   preview-parent.exe [--child-of HWND] [--colour RRGGBB] WIDTH HEIGHT REPORT STOP
+//   preview-parent.exe [--child-of HWND] [--at X,Y] [--colour RRGGBB] WIDTH HEIGHT REPORT STOP
 //
-// Makes a top-level popup window whose client area is WIDTH x HEIGHT, painted
-// magenta (ff00ff, a colour the arena's lights hardly ever give) or the
-// --colour given, so that a screenshot tells its own background from what
-// another program draws in it. With --child-of the window is instead a child
-// at 0, 0 of the window HWND, which may be another process's: a probe of
-// whether the system shows such a window at all.
+// Makes a top-level popup window whose client area is WIDTH x HEIGHT, at the
+// screen point X, Y (64, 64 when not given), painted magenta (ff00ff, a
+// colour the arena's lights hardly ever give) or the --colour given, so that
+// a screenshot tells its own background from what another program draws in
+// it. Shown, it becomes the foreground window, as a new top-level window
+// does. With --child-of the window is instead a child at 0, 0 of the window
+// HWND, which may be another process's: a probe of whether the system shows
+// such a window at all.
 //
 // Once the window is on the screen, writes one line to the file REPORT:
 //
@@ -48,11 +50,11 @@ constexpr DWORD GiveUpAfter = 120000;  // ms: a test that never says stop
 constexpr int ExitStopped = 0, ExitFailed = 1, ExitGaveUp = 2;
 
 struct ParentState {
-  const char* stopFile;       // its appearance ends the window
-  std::string childrenFile;   // REPORT.children
-  std::string childrenList;   // what childrenFile holds now
-  DWORD startTicks;           // GetTickCount when the window came up
-  int exitCode;               // what WinMain returns once the window is gone
+  const char* stopFile;      // its appearance ends the window
+  std::string childrenFile;  // REPORT.children
+  std::string childrenList;  // what childrenFile holds now
+  DWORD startTicks;          // GetTickCount when the window came up
+  int exitCode;              // what WinMain returns once the window is gone
 };
 
 ParentState theParent{nullptr, {}, {}, 0, ExitStopped};
@@ -80,7 +82,8 @@ BOOL CALLBACK ListChild(HWND child, LPARAM listAddress) {
   GetWindowThreadProcessId(child, &process);
   char line[400];
   std::snprintf(line, sizeof line, "%s\t%s\t%ld %ld %ld %ld\t%08lx\t%s\n", className, caption, rect.left, rect.top,
-                rect.right - rect.left, rect.bottom - rect.top, static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)),
+                rect.right - rect.left, rect.bottom - rect.top,
+                static_cast<unsigned long>(GetWindowLongA(child, GWL_STYLE)),
                 process == GetCurrentProcessId() ? "ours" : "other");
   list += line;
   return TRUE;
@@ -122,7 +125,9 @@ int Fail(const char* what) {
 }
 
 int Usage(const char* problem) {
-  std::fprintf(stderr, "preview-parent: %s\nusage: preview-parent [--child-of HWND] [--colour RRGGBB] WIDTH HEIGHT REPORT STOP\n",
+  std::fprintf(stderr,
+               "preview-parent: %s\nusage: preview-parent [--child-of HWND] [--at X,Y] [--colour RRGGBB] WIDTH HEIGHT "
+               "REPORT STOP\n",
                problem);
   return ExitFailed;
 }
@@ -139,11 +144,14 @@ unsigned long NumberArgument(const char* text, int base, unsigned long limit) {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   HWND owner = nullptr;
   COLORREF background = DefaultBackground;
+  int left = 64, top = 64;  // away from the screen's corner, so that the area around it is the desktop's
   int argument = 1;
   for (; argument + 1 < __argc && std::strncmp(__argv[argument], "--", 2) == 0; argument += 2) {
     if (std::strcmp(__argv[argument], "--child-of") == 0) {
       owner = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(NumberArgument(__argv[argument + 1], 10, 0xFFFFFFFFul)));
       if (owner == nullptr || !IsWindow(owner)) return Usage("--child-of needs the decimal handle of a window");
+    } else if (std::strcmp(__argv[argument], "--at") == 0) {
+      if (std::sscanf(__argv[argument + 1], "%d,%d", &left, &top) != 2) return Usage("--at needs X,Y");
     } else if (std::strcmp(__argv[argument], "--colour") == 0 && std::strlen(__argv[argument + 1]) == 6) {
       const unsigned long rgb = std::strtoul(__argv[argument + 1], nullptr, 16);
       background = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -168,13 +176,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (windowClass.hbrBackground == nullptr) return Fail("CreateSolidBrush");
   if (RegisterClassA(&windowClass) == 0) return Fail("RegisterClassA");
 
-  // Neither a popup nor a child has a frame: the client area is the whole
-  // window. A popup away from the screen's corner, so that the area around it
-  // is the desktop's.
+  // Neither a popup nor a child has a frame: the client area is the whole window.
   const DWORD style = (owner != nullptr ? WS_CHILD : WS_POPUP) | WS_VISIBLE | WS_CLIPCHILDREN;
-  const int left = owner != nullptr ? 0 : 64, top = owner != nullptr ? 0 : 64;
-  const HWND window =
-      CreateWindowExA(0, ClassName, "Preview parent", style, left, top, width, height, owner, nullptr, instance, nullptr);
+  if (owner != nullptr) left = top = 0;
+  const HWND window = CreateWindowExA(0, ClassName, "Preview parent", style, left, top, width, height, owner, nullptr,
+                                      instance, nullptr);
   if (window == nullptr) return Fail("CreateWindowExA");
   UpdateWindow(window);
   theParent.startTicks = GetTickCount();
@@ -183,8 +189,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   char line[128];
-  std::snprintf(line, sizeof line, "%lu %ld %ld %d %d\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)),
-                origin.x, origin.y, width, height);
+  std::snprintf(line, sizeof line, "%lu %ld %ld %d %d\n",
+                static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)), origin.x, origin.y, width, height);
   if (!WriteWhole(theParent.childrenFile, "") || !WriteWhole(report, line)) {
     DestroyWindow(window);
     return Fail("writing the report files");
