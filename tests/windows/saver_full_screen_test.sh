@@ -53,9 +53,11 @@ start_saver first
 paddles_shown
 
 start_program second "$saver" /s
-expect_exit second 0 10 "a second /s while the first runs"
+expect_exit second 0 5 "a second /s while the first runs"
+screen_changing || fail "the first saver stopped drawing after the second /s"
 expect_running first "after the second /s"
-[ "$(wait_for_window "Screen Saver" 1)" = "$window" ] || fail "the first saver's window is gone after the second /s"
+windows=$(xdotool search --onlyvisible --name '^Screen Saver$' 2>/dev/null | tr '\n' ' ')
+[ "$windows" = "$window " ] || fail "after the second /s the saver windows are \"$windows\", not the first's alone ($window)"
 
 press_keys "$window" a
 expect_exit first 0 10 "full screen after a key press"
@@ -75,10 +77,13 @@ jitter() {
   done
 }
 
-# still_running RUN WHAT: not ended a second after input that must not end it
-# (the one check that can only wait a fixed time).
+# still_running RUN WHAT: half a second after input that must not end it,
+# still drawing (the one check that can only wait a fixed time). Under Wine
+# with no window manager a closing saver takes two seconds to go, with its
+# last frame on the screen; frames stop at once.
 still_running() {
-  sleep 1
+  sleep 0.5
+  screen_changing || fail "$2: the saver stopped drawing"
   expect_running "$1" "$2"
 }
 

@@ -73,6 +73,8 @@ xdotool mousemove "$((left + width / 2))" "$((top + height / 2))" click 1
 press_keys "$(wait_for_window "Preview parent" 5)" a
 sleep 1
 expect_running preview "the preview after a click and a key"
+[ "$(awk -F '\t' '$1 == "WindowsScreenSaverClass"' "$work/parent.report.children")" = "$expected" ] ||
+  fail "after a click and a key the parent's children are: $(cat "$work/parent.report.children")"
 
 touch "$work/parent.stop"
 stopped=$EPOCHREALTIME

@@ -26,9 +26,12 @@
 #                                   (124 when it was stopped after SECONDS)
 #   wait_for_window TITLE SECONDS   prints the X id of the visible top-level window
 #                                   titled exactly TITLE; status 1 when none came
+#                                   (SECONDS 0: is there one now)
 #   window_geometry ID              prints "X Y WIDTH HEIGHT" of an X window
 #   press_keys ID KEY...            the keys (xdotool names) typed into that window
 #   take_screenshot FILE [WxH+X+Y]  the screen (or that part of it) as a PPM file
+#   screen_changing [WxH+X+Y]       0 when two screenshots 0.3 s apart differ (a
+#                                   program is drawing there)
 #   colour_counts FILE [RRGGBB...]  prints "red N", "green N", "blue N",
 #                                   "yellow N" and "RRGGBB N" for each exact colour
 #   registry_value KEY NAME         prints "TYPE DATA" of a value (REG_BINARY data
@@ -36,12 +39,16 @@
 #   keep_registry_value KEY NAME    at exit the value is put back as it is now
 #                                   (removed when absent, the key too when absent)
 # Exit codes of Windows programs arrive modulo 256: -1 is 255.
+# With no window manager on the display, Wine waits about 2 s for one to
+# withdraw a window it hides, so a closing window stays on the screen, its
+# process running, that long: allow for it in the time bounds.
 . "$(dirname "${BASH_SOURCE[0]}")/../support/end_to_end.sh"
 
 declare -A program_pids=() program_status=()
 cleanup_steps=()
 
 begin_wine_work() {
+  local variable
   for variable in WINEPREFIX DISPLAY QUORVELLAN_WINDOWS_BIN; do
     [ -n "${!variable:-}" ] || { echo "FAIL: $variable is not set (run through scripts/test-windows)"; exit 1; }
   done
@@ -124,12 +131,12 @@ run_program() {
 wait_for_window() {
   local title=$1 seconds=$2 id i pattern
   pattern="^$(printf '%s' "$title" | sed 's/[][\.*^$()+?{}|]/\\&/g')\$"
-  for ((i = 0; i < seconds * 10; i++)); do
+  for ((i = 0; ; i++)); do
     id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
+    [ "$i" -lt $((seconds * 10)) ] || return 1
     sleep 0.1
   done
-  return 1
 }
 
 # With no window manager nobody gives a Wine window the X keyboard focus,
@@ -153,6 +160,13 @@ take_screenshot() {
   else
     import -window root -depth 8 "ppm:$1" 2>>"$work/import.log"
   fi
+}
+
+screen_changing() {
+  take_screenshot "$work/before.ppm" "$@" || fail "no screenshot"
+  sleep 0.3
+  take_screenshot "$work/after.ppm" "$@" || fail "no screenshot"
+  ! cmp -s "$work/before.ppm" "$work/after.ppm"
 }
 
 # The four paddle colours are those of their lights, which tint the paddles
