@@ -26,10 +26,10 @@ key='HKCU\Control Panel\Desktop\ScreenSaver.Zibe'
 keep_registry_value "$key" Options
 wine reg delete "$key" /v Options /f >/dev/null 2>&1
 
-# Opens the dialog; sets $dialog and its client size in pixels. With no window
-# manager the X window is the client area alone, so its size over the
-# template's 306 x 202 dialog units gives the pixels per unit.
-# open_dialog LABEL [ARGS...]: /c unless other arguments are given.
+# open_dialog LABEL [ARGS...]: quorvellan.scr ARGS (/c when none are given,
+# nothing for "(none)"), its dialog up; sets $dialog and its client size in
+# pixels. With no window manager the X window is the client area alone, so
+# its size over the template's 306 x 202 dialog units gives the pixels per unit.
 open_dialog() {
   local label=$1
   shift
