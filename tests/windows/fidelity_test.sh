@@ -88,8 +88,9 @@ cat "$work/match.txt"
 
 # field LINE NAME: the value of NAME=... in a line of quorvellan-match.
 field() { tr ' ' '\n' <<<"$1" | sed -n "s/^$2=//p"; }
-check() {  # check LABEL EXPRESSION-FOR-AWK: fails when it is false
-  awk "BEGIN { exit !($2) }" || fail "$1"
+problems=()
+check() {  # check LABEL EXPRESSION-FOR-AWK: notes the label when the expression is false
+  awk "BEGIN { exit !($2) }" || problems+=("$1")
 }
 
 last_frame=0
@@ -111,5 +112,9 @@ while read -r line; do
   check "$label: $over16 pixels differ by more than 16, over $over16_bound" "$over16 <= $over16_bound"
   last_frame=$frame
 done <"$work/match.txt"
-[ "$n" = 2 ] || fail "quorvellan-match reported $n screenshots, not 2"
+[ "$n" = 2 ] || problems+=("quorvellan-match reported $n screenshots, not 2")
+if [ ${#problems[@]} -gt 0 ]; then
+  printf '%s\n' "${problems[@]}"
+  fail "${#problems[@]} checks failed"
+fi
 echo "PASS: both screenshots match their host frames within the bounds"
