@@ -11,18 +11,21 @@
 #
 # Where the measured difference comes from (mean 0.007-0.011 over all
 # channels, p99 and p99.9 of the per-pixel largest channel difference 1,
-# 20-70 pixels more than 16 apart):
+# 30-70 pixels more than 16 apart, over a dozen runs):
 #   - one step of rounding on about 1.5 % of the lit floor, along contours of
-#     the lights' gradients: Wine interpolates colours in floating point
-#     (and in perspective), we in 8.24 fixed point on the screen;
+#     the lights' gradients: Mesa interpolates the vertex colours in
+#     perspective, we linearly on the screen;
 #   - single pixels along the silhouettes of balls, paddles and the floor,
 #     which a triangle or its neighbour (or the black background) takes: we
 #     snap vertices to 1/16 pixel, Mesa to 1/256, so a centre lying within
 #     1/16 pixel of an edge may fall on the other side.
-# The bounds below leave room for that, about four times what was measured,
-# and no more: a half-pixel shift of the image, a wrong light attenuation or
-# ambient term, or a wrong fill rule each move hundreds of thousands of
-# pixels by several steps.
+# Both are rasterizer choices that Direct3D 7 leaves open; a trial build
+# with 1/256-pixel vertices and perspective-correct colours came within
+# mean 0.001 and a largest difference of 2 (one pixel 14) of Wine's frames.
+# The bounds below leave room for the two (the mean and the count over 16
+# about five times the largest measured, the percentiles at one and two
+# rounding steps) and no more: a half-pixel shift of the image gives p99.9 81 and
+# 2,700 pixels over 16, lights 2 % too bright give mean 0.29 and p99 4.
 set -uo pipefail
 . "$(dirname "$0")/../support/end_to_end.sh"
 require_tools wine xdotool import convert
@@ -33,10 +36,10 @@ mean_bound=0.05     # measured up to 0.011
 p99_bound=1         # measured 1: one rounding step
 p999_bound=2        # measured 1
 over16_bound=400    # measured up to 71 silhouette pixels (0.01 % of the screen)
-distinct_ratio=5    # the neighbouring frames differ at least 50 times more (a ball and paddles move)
+distinct_ratio=5    # measured: the neighbouring frames differ 50 to 300 times more (balls and paddles move)
 min_lit=200000      # the arena covers about 415,000 pixels: a dark screen is no match
 
-frames=600  # searched; the screenshots come at about frame 50-300
+frames=600  # searched; the screenshots come at about frame 50-200
 match=$QUORVELLAN_HOST_BIN/quorvellan-match
 scr=$QUORVELLAN_WINDOWS_BIN/quorvellan.scr
 [ -x "$match" ] || fail "$match is missing (make build)"
@@ -75,7 +78,6 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 [ "$drawn" = 1 ] || fail "the saver drew nothing within 20 s"
-sleep 0.5
 import -window root "$work/shot1.png" || fail "could not take the first screenshot"
 sleep 0.5
 import -window root "$work/shot2.png" || fail "could not take the second screenshot"
