@@ -39,7 +39,7 @@ over16_bound=400    # measured up to 71 silhouette pixels (0.01 % of the screen)
 distinct_ratio=5    # measured: the neighbouring frames differ 50 to 300 times more (balls and paddles move)
 min_lit=200000      # the arena covers about 415,000 pixels: a dark screen is no match
 
-frames=600  # searched; the screenshots come at about frame 50-200
+frames=600  # searched; the screenshots come at about frame 10-200
 match=$QUORVELLAN_HOST_BIN/quorvellan-match
 scr=$QUORVELLAN_WINDOWS_BIN/quorvellan.scr
 [ -x "$match" ] || fail "$match is missing (make build)"
