@@ -1,6 +1,6 @@
-// png_file.cpp: WriteScreenPng. libpng reports its failures through the
-// error callback, which longjmps back here; only plain data lives between
-// the setjmp and the libpng calls.
+// png_file.cpp: writing and reading 8-bit RGB PNGs. libpng reports its
+// failures through the error callback, which longjmps back here; only plain
+// data lives between the setjmp and the libpng calls.
 #include "png_file.h"
 
 #include <png.h>
@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,22 +29,33 @@ void OnPngWarning(png_structp, png_const_charp) {}  // warnings do not fail a wr
 
 }  // namespace
 
-bool WriteScreenPng(const OffscreenDisplay& display, const std::string& path, std::string& error) {
+RgbImage CaptureScreen(const OffscreenDisplay& display) {
   const PixelView& screen = display.Screen();
-  const DWORD width = screen.width;
-  const DWORD height = screen.height;
-  std::vector<png_byte> rgb(std::size_t(width) * height * 3);
-  std::vector<png_bytep> rows(height);
-  for (DWORD y = 0; y < height; ++y) {
-    png_bytep row = rgb.data() + std::size_t(y) * width * 3;
-    rows[y] = row;
-    for (DWORD x = 0; x < width; ++x) {
+  RgbImage image;
+  image.width = static_cast<int>(screen.width);
+  image.height = static_cast<int>(screen.height);
+  image.rgb.resize(std::size_t(screen.width) * screen.height * 3);
+  std::uint8_t* out = image.rgb.data();
+  for (DWORD y = 0; y < screen.height; ++y)
+    for (DWORD x = 0; x < screen.width; ++x, out += 3) {
       const DWORD argb = display.ScreenArgb(x, y);
-      row[3 * x + 0] = static_cast<png_byte>(argb >> 16);
-      row[3 * x + 1] = static_cast<png_byte>(argb >> 8);
-      row[3 * x + 2] = static_cast<png_byte>(argb);
+      out[0] = static_cast<std::uint8_t>(argb >> 16);
+      out[1] = static_cast<std::uint8_t>(argb >> 8);
+      out[2] = static_cast<std::uint8_t>(argb);
     }
-  }
+  return image;
+}
+
+bool WriteScreenPng(const OffscreenDisplay& display, const std::string& path, std::string& error) {
+  return WriteRgbPng(CaptureScreen(display), path, error);
+}
+
+bool WriteRgbPng(const RgbImage& image, const std::string& path, std::string& error) {
+  const auto width = static_cast<png_uint_32>(image.width);
+  const auto height = static_cast<png_uint_32>(image.height);
+  std::vector<png_bytep> rows(height);
+  for (png_uint_32 y = 0; y < height; ++y)
+    rows[y] = const_cast<png_bytep>(image.rgb.data() + std::size_t(y) * width * 3);  // libpng only reads them
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
@@ -80,5 +92,26 @@ bool WriteScreenPng(const OffscreenDisplay& display, const std::string& path, st
     error = "cannot write " + path + ": " + std::strerror(closeError ? closeError : EIO);
     return false;
   }
+  return true;
+}
+
+bool ReadRgbPng(const std::string& path, RgbImage& image, std::string& error) {
+  // libpng's simplified reader: any PNG converted to 8-bit RGB, no longjmp here.
+  png_image reader{};
+  reader.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&reader, path.c_str())) {
+    error = "cannot read " + path + ": " + reader.message;
+    return false;
+  }
+  reader.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(reader));
+  if (!png_image_finish_read(&reader, nullptr, pixels.data(), 0, nullptr)) {
+    error = "cannot read " + path + ": " + reader.message;
+    png_image_free(&reader);
+    return false;
+  }
+  image.width = static_cast<int>(reader.width);
+  image.height = static_cast<int>(reader.height);
+  image.rgb = std::move(pixels);
   return true;
 }
