@@ -30,14 +30,15 @@ set(CPACK_PACKAGE_NAME quorvellan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Quorvellan")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D screen saver: balls, paddles and coloured lights in an arena")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- A lit arena seen in perspective: up to 500 balls fly over a floor grid, and
- four computer-steered paddles (red, green, blue and yellow), each followed
- by a light of its colour, try to meet them.
- .
- The package holds the saver (quorvellan), its launcher for XScreenSaver
- with the settings entry XScreenSaver shows, a manual page and the desktop
- entry \"Quorvellan settings\".")
+# The summary is the description's first line; this is the rest (CPack
+# indents it and turns the empty line into the paragraph mark).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A lit arena seen in perspective: up to 500 balls fly over a floor grid,
+and four computer-steered paddles (red, green, blue and yellow), each
+followed by a light of its colour, try to meet them.
+
+The package holds the saver (quorvellan), its launcher for XScreenSaver
+with the entry that XScreenSaver's settings program shows, a manual page,
+and the desktop entry Quorvellan settings (quorvellan /c).")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorvellan maintainers <maintainers@users.noreply.c-seed-11b279ff.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
