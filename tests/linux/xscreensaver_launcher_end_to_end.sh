@@ -9,7 +9,7 @@
 #   2. every way of naming the window (--window-id hex, -window-id decimal,
 #      --root and no argument with XSCREENSAVER_WINDOW): the launcher's
 #      process becomes "quorvellan /p <decimal>", the arena shows in the
-#      window, and SIGTERM ends it in order (exit 0) within a second, the
+#      window, and SIGTERM ends it in order (exit 0) within 2 s, the
 #      window then as it was; the time from the signal to the end is printed;
 #   3. the window's end ends the saver too.
 # Exit 77 (skipped) only when Xvfb or xdotool is missing.
@@ -33,8 +33,9 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER XSCREENSAVER_WINDOW
 export NO_AT_BRIDGE=1 XDG_CONFIG_HOME=$work/config
 
 # The bound on SIGTERM to exit: generous, for a loaded machine and the
-# sanitizers; the figures are printed.
-term_bound_ms=1000
+# sanitizers (their leak check at exit takes a few hundred ms); the figures
+# are printed.
+term_bound_ms=2000
 
 # paddles_in_window: the paddle colours the parent window (400 x 300 at 50, 50)
 # shows, retried for 15 s while frames come.
