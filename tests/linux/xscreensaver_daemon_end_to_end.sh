@@ -9,7 +9,8 @@
 #      launcher, whose process becomes "quorvellan /p <decimal>" for the
 #      window in its XSCREENSAVER_WINDOW, and the screen shows the arena;
 #   2. deactivated (-deactivate, the daemon's own stand-in for user
-#      activity): the saver ends and the arena leaves the screen;
+#      activity): the saver ends in order on the daemon's SIGTERM (the
+#      daemon logs its exit status 0) and the arena leaves the screen;
 #   3. the daemon's settings program (xscreensaver-settings) previews the
 #      saver in its own small window the same way, and its end ends the saver;
 #   4. the daemon told to exit: no process of the user is left.
@@ -93,16 +94,19 @@ as_user=("${as_root[@]}" runuser -u "$user" -- env -i HOME="$work/home" USER="$u
   PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$DISPLAY" NO_AT_BRIDGE=1 GTK_THEME=Adwaita
   LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0")
 
-# The user's settings: the launcher alone, no fading, splash or lock, a time
-# out far away so that only -activate starts the saver.
+# The user's settings: the launcher alone, no splash or lock, a time out far
+# away so that only -activate starts the saver. Fading stays on, shortened:
+# while it fades back in the daemon's graphics process waits for the saver
+# and logs how it ended.
 "${as_root[@]}" tee "$work/home/.xscreensaver" >/dev/null <<EOF
 mode:		one
 selected:	0
 timeout:	1:00:00
 cycle:		0:00:00
 lock:		False
-fade:		False
-unfade:		False
+fade:		True
+unfade:		True
+fadeSeconds:	0:00:01
 splash:		False
 dpmsEnabled:	False
 programs:								      \\
@@ -185,8 +189,21 @@ grep -q "forked \"$launcher --root\"" "$work/daemon.log" || fail "the daemon's l
 "${as_user[@]}" xscreensaver-command -deactivate >>"$work/command.log" 2>&1 || fail "xscreensaver-command -deactivate failed"
 wait_saver_gone "deactivated"
 deactivated_ms=$gone_ms
-import -window root "PNG24:$work/after.png" 2>/dev/null
-found=$(python3 "$png_pixels" paddles "$work/after.png")
+# In order: its own exit with 0 after the daemon's SIGTERM, not the signal's
+# default end.
+for _ in $(seq 50); do
+  grep -q "child pid $saver (.*quorvellan-xscreensaver) " "$work/daemon.log" && break
+  sleep 0.1
+done
+ended=$(grep "child pid $saver (.*quorvellan-xscreensaver) " "$work/daemon.log")
+echo "$ended" | grep -q "with status 0$" || fail "deactivated: the daemon saw the saver end as '${ended:-nothing logged}'"
+# The last frame fades out with the daemon's window (10 s).
+for _ in $(seq 20); do
+  import -window root "PNG24:$work/after.png" 2>/dev/null
+  found=$(python3 "$png_pixels" paddles "$work/after.png")
+  [ -z "$found" ] && break
+  sleep 0.5
+done
 [ -z "$found" ] || fail "deactivated: the screen still shows the paddle colours '$found'"
 
 # 3. The settings program's preview: its small window, the same launcher.
@@ -222,6 +239,6 @@ done
 left=$(processes_of_user)
 [ -z "$left" ] || fail "processes of the user are left: $(ps -o pid,args -p "$(echo $left | tr ' ' ',')")"
 
-echo "PASS: the daemon ran the installed launcher and showed the arena; deactivated, the saver was gone after" \
-  "$deactivated_ms ms; the settings' preview showed it and ended with the settings (${settings_ms} ms); nothing was left"
+echo "PASS: the daemon ran the installed launcher and showed the arena; deactivated, the saver ended with 0 and was gone" \
+  "after $deactivated_ms ms; the settings' preview showed it and ended with the settings (${settings_ms} ms); nothing was left"
 exit 0
