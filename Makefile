@@ -59,3 +59,17 @@ bench: build
 
 clean:
 	rm -rf build build-win build-asan
+
+# Linux desktop integration (the host build): the saver, its XScreenSaver
+# launcher and settings entry, the manual page and the desktop entry under
+# PREFIX (DESTDIR is honoured for staging), and the Debian package
+# (build/quorvellan_<version>_<arch>.deb).
+PREFIX ?= /usr/local
+
+.PHONY: install package
+
+install: build
+	cmake --install build --prefix "$(PREFIX)"
+
+package: build
+	cd build && cpack -G DEB

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# debian_package_test.sh CPACK BUILD_DIR: the Debian package as `make package`
+# makes it (CPack's DEB generator on the build's configuration), into a
+# folder of its own:
+#   1. one quorvellan_<version>_<architecture>.deb, named quorvellan, that
+#      depends on the libraries the programs link (found by dpkg-shlibdeps)
+#      and suggests xscreensaver;
+#   2. it holds exactly the installed files, under /usr;
+#   3. unpacked, its launcher runs its own (stripped) saver.
+set -u
+
+cpack_command=$1
+build=$2
+. "$(dirname "$0")/../support/end_to_end.sh"
+require_tools dpkg-deb dpkg-shlibdeps
+
+begin_work quorvellan-package
+
+"$cpack_command" -G DEB -B "$work/package" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  fail "cpack failed"
+debs=("$work"/package/*.deb)
+[ "${#debs[@]}" -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made ${#debs[@]} packages: ${debs[*]}"
+deb=${debs[0]}
+architecture=$(dpkg --print-architecture)
+case $(basename "$deb") in
+  quorvellan_[0-9]*_"$architecture".deb) ;;
+  *) fail "the package is called $(basename "$deb")" ;;
+esac
+
+# 1. Its control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = quorvellan ] || fail "the package is named '$(field Package)'"
+[ "$(field Architecture)" = "$architecture" ] || fail "the package is for '$(field Architecture)'"
+[ "$(field Suggests)" = xscreensaver ] || fail "the package suggests '$(field Suggests)', not xscreensaver"
+depends=$(field Depends)
+for library in libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libgtk-3-0 libx11-6; do
+  echo "$depends" | tr ',' '\n' | sed -E 's/^ +//; s/ .*//' | grep -qx "$library" ||
+    fail "the package does not depend on $library: Depends: $depends"
+done
+
+# 2. Its files.
+listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
+expected="./usr/bin/quorvellan
+./usr/libexec/xscreensaver/quorvellan-xscreensaver
+./usr/share/applications/quorvellan-settings.desktop
+./usr/share/man/man6/quorvellan.6.gz
+./usr/share/xscreensaver/config/quorvellan-xscreensaver.xml"
+[ "$listed" = "$expected" ] || fail "the package holds:
+$listed
+not:
+$expected"
+
+# 3. Unpacked: no display, so the saver says so and ends with 255.
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
+env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/libexec/xscreensaver/quorvellan-xscreensaver" --window-id 0x10 \
+  >"$work/launcher.log" 2>&1
+status=$?
+[ "$status" -eq 255 ] && grep -q '^quorvellan: cannot open the display' "$work/launcher.log" ||
+  fail "the unpacked launcher ended with $status: $(cat "$work/launcher.log")"
+
+echo "PASS: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
+exit 0

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# install_layout_test.sh CMAKE BUILD_DIR: what `cmake --install` lays out, with
+# no display:
+#   1. staged for /usr (DESTDIR, as the Debian package is made): exactly the
+#      saver, the launcher, the XScreenSaver settings entry, the manual page
+#      and the desktop entry, in the places the daemon and the desktop look;
+#   2. the settings entry is well-formed XML named after the launcher, with the
+#      label "Quorvellan" and a description that points to "quorvellan /c";
+#      the desktop entry validates and runs "quorvellan /c"; the manual page
+#      formats without warnings;
+#   3. the launcher runs the saver of its own prefix, wherever that prefix is
+#      moved to and whatever stands on PATH, also when started through a link.
+set -u
+
+cmake_command=$1
+build=$2
+. "$(dirname "$0")/../support/end_to_end.sh"
+require_tools xmllint desktop-file-validate man
+
+begin_work quorvellan-install
+
+# 1. The files, and nothing else.
+DESTDIR=$work/stage "$cmake_command" --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+  fail "cmake --install --prefix /usr with DESTDIR failed"
+usr=$work/stage/usr
+listed=$(cd "$work/stage" && find . -type f | sort)
+expected="./usr/bin/quorvellan
+./usr/libexec/xscreensaver/quorvellan-xscreensaver
+./usr/share/applications/quorvellan-settings.desktop
+./usr/share/man/man6/quorvellan.6.gz
+./usr/share/xscreensaver/config/quorvellan-xscreensaver.xml"
+[ "$listed" = "$expected" ] || fail "the install holds:
+$listed
+not:
+$expected"
+for program in bin/quorvellan libexec/xscreensaver/quorvellan-xscreensaver; do
+  [ "$(stat -c %a "$usr/$program")" = 755 ] || fail "$program has the mode $(stat -c %a "$usr/$program"), not 755"
+done
+
+# 2. The entries.
+xml=$usr/share/xscreensaver/config/quorvellan-xscreensaver.xml
+xmllint --noout "$xml" 2>"$work/xmllint.log" || fail "the settings entry is not well-formed XML"
+value() { xmllint --xpath "$1" "$xml" 2>/dev/null; }
+[ "$(value 'string(/screensaver/@name)')" = "quorvellan-xscreensaver" ] ||
+  fail "the settings entry is named '$(value 'string(/screensaver/@name)')', not after the launcher"
+[ "$(value 'string(/screensaver/@_label)')" = "Quorvellan" ] ||
+  fail "the settings entry's label is '$(value 'string(/screensaver/@_label)')'"
+[ "$(value 'string(/screensaver/command/@arg)')" = "--root" ] ||
+  fail "the settings entry's command takes '$(value 'string(/screensaver/command/@arg)')', not --root"
+value 'string(/screensaver/_description)' | tr '\n' ' ' | grep -q '"quorvellan /c".*"Quorvellan settings"' ||
+  fail "the settings entry's description does not point to quorvellan /c and the desktop entry"
+
+desktop=$usr/share/applications/quorvellan-settings.desktop
+desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || fail "desktop-file-validate: $(cat "$work/desktop.log")"
+grep -qx 'Name=Quorvellan settings' "$desktop" || fail "the desktop entry is not named 'Quorvellan settings'"
+grep -qx 'Exec=quorvellan /c' "$desktop" || fail "the desktop entry does not run 'quorvellan /c'"
+
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man6/quorvellan.6.gz" >"$work/manual.txt" 2>"$work/manual.err"
+[ ! -s "$work/manual.err" ] || fail "the manual page formats with warnings: $(cat "$work/manual.err")"
+grep -q 'quorvellan-xscreensaver' "$work/manual.txt" || fail "the manual page does not describe the launcher"
+
+# 3. The saver beside the launcher. Without a display the saver says so in one
+# line and ends with 255; a program called quorvellan first on PATH must not
+# run instead.
+mkdir -p "$work/impostor"
+printf '#!/bin/sh\ntouch "%s/impostor-ran"\nexit 0\n' "$work" >"$work/impostor/quorvellan"
+chmod 755 "$work/impostor/quorvellan"
+# run_launcher PATH_TO_LAUNCHER: sets status and err.
+run_launcher() {
+  env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/impostor:$PATH" "$1" --window-id 0x10 \
+    >"$work/launcher.out" 2>"$work/launcher.err"
+  status=$?
+  err=$(cat "$work/launcher.err")
+}
+mv "$work/stage/usr" "$work/moved"
+run_launcher "$work/moved/libexec/xscreensaver/quorvellan-xscreensaver"
+[ -e "$work/impostor-ran" ] && fail "the launcher ran the quorvellan found on PATH"
+[ "$status" -eq 255 ] && grep -q '^quorvellan: cannot open the display' "$work/launcher.err" ||
+  fail "the moved launcher ended with $status, not the moved saver's 255 without a display: $err"
+
+ln -s "$work/moved/libexec/xscreensaver/quorvellan-xscreensaver" "$work/link"
+run_launcher "$work/link"
+[ "$status" -eq 255 ] || fail "the launcher started through a link ended with $status: $err"
+
+rm "$work/moved/bin/quorvellan"
+run_launcher "$work/moved/libexec/xscreensaver/quorvellan-xscreensaver"
+[ -e "$work/impostor-ran" ] && fail "without its own saver the launcher ran the quorvellan found on PATH"
+[ "$status" -eq 127 ] && [ "$err" = "quorvellan-xscreensaver: cannot run $work/moved/bin/quorvellan: No such file or directory" ] ||
+  fail "without its own saver the launcher ended with $status: $err"
+
+echo "PASS: the installed files, their entries, and the launcher's own saver"
+exit 0
