@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "host/host_windows.h"
+#include "win32/window_system.h"
 #include "win32/window_table.h"
 
 namespace {
@@ -35,6 +36,8 @@ void InstallTerminationHandlers() {
   sigemptyset(&action.sa_mask);
   for (int signalNumber : kTerminationSignals) sigaction(signalNumber, &action, nullptr);
 }
+
+bool TerminationPending() { return pendingSignal.load() != 0; }
 
 void HandleTerminationRequest() {
   const int signalNumber = pendingSignal.exchange(0);

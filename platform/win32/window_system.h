@@ -42,3 +42,9 @@ void SetClassHost(LPCSTR className, HostWindowSystem* host);
 // without blocking.
 void AddEventPump(void (*pump)());
 void RemoveEventPump(void (*pump)());
+
+// [SECTION] For the host's presenter
+// A termination signal has arrived and its closes are not yet posted. The
+// frames drawn until then are never seen: a presenter skips showing them and
+// waiting for the refresh, so the program ends promptly.
+bool TerminationPending();

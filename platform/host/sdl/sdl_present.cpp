@@ -23,6 +23,7 @@
 
 #include "ddraw/pixel_formats.h"
 #include "host/sdl/sdl_host.h"
+#include "win32/window_system.h"
 
 namespace {
 
@@ -118,6 +119,9 @@ bool SdlHost::Present(const HostFrame& frame, const RECT& region) {
     if (!CanConvert(layout, LayoutOfSurfaceFormat(PixelFormatOf(PixelFormatId::X8R8G8B8)))) return false;
     if (layout.kind == PixelKind::Palette8 && !frame.palette) return false;
   }
+  // The rest of a batch of frames after SIGTERM would cost a refresh period
+  // each before the closes are posted.
+  if (TerminationPending()) return true;
   bool shown = false;
   for (HostedWindow& w : windows_) {
     if (w.visible && !w.parentGone && w.renderer) shown |= ShowOn(w, frame, region);
