@@ -132,10 +132,12 @@ expect_stored "$(record 00000000 01000000 00002040 D6FFFFFF 01000000)" "Return a
 
 # 6. Two windows of ours, "named" and then "front", which as the newest
 # top-level window is the foreground one. The cases that fall back on the
-# foreground window come first: a closing dialog activates its owner.
-start_preview_parent named --at 500,300 100 80
+# foreground window come first: a closing dialog activates its owner. Both
+# leave room for the dialog, whose pixel size follows the fonts the machine
+# has: one that would leave the screen is moved back onto it.
+start_preview_parent named --at 360,260 100 80
 named=$parent_hwnd named_x=$parent_x named_y=$parent_y
-start_preview_parent front --at 200,150 100 80
+start_preview_parent front --at 100,100 100 80
 front_x=$parent_x front_y=$parent_y
 declare -A opened_at=()
 for case in "(none)" "/c $named" "/c:0" "/c:99999999" "/c:$named"; do
