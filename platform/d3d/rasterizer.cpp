@@ -10,6 +10,8 @@
 // divided exactly every 8 pixels and interpolated linearly in between.
 #include "d3d/rasterizer.h"
 
+#include "d3d/gouraud32_avx2.h"
+
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -278,11 +280,16 @@ template <bool Alpha>
   });
 }
 
-template <bool Alpha>
+// Groups of eight where the processor has AVX2, else of four; the span
+// loop takes the pieces the groups leave.
+template <bool Alpha, bool Avx2>
 void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
 #if defined(__SSE2__)
   int x0, x1, y0, y1;
   if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
+  if constexpr (Avx2) {
+    if (DrawGouraud32PieceAvx2<Alpha>(t, targets, x0, x1, y0, y1)) return;
+  }
   if (DrawGouraud32Narrow<Alpha>(t, targets, x0, x1, y0, y1)) return;
 #endif
   DrawGouraud32Spans<Alpha>(t, targets, tile);
@@ -385,10 +392,10 @@ template <bool Depth, bool Textured, bool Specular, bool Wide>
 
 using DrawFunction = TriangleRasterizer;
 
-template <bool Alpha>
+template <bool Alpha, bool Avx2>
 void DrawGouraud32Triangle(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
                            const RenderTargets& targets, const TileRect& tile) {
-  DrawGouraud32<Alpha>(t, targets, tile);
+  DrawGouraud32<Alpha, Avx2>(t, targets, tile);
 }
 
 template <bool Depth, bool Textured, bool Specular>
@@ -409,18 +416,25 @@ constexpr DrawFunction drawFunctions[2][2][2][2] = {  // [depth][textured][specu
 
 }  // namespace
 
-TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture,
-                                    const RenderTargets& targets) {
+RasterIsa BestRasterIsa() { return Avx2Available() ? RasterIsa::Avx2 : RasterIsa::Baseline; }
+
+TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture, const RenderTargets& targets,
+                                    RasterIsa isa) {
   const bool depth = block.depthTest && targets.depth;
   const bool textured = block.textured && texture;
   const bool specular = block.specular;
   const bool wide = targets.colourFormat.bytesPerPixel == 4;
-  if (!depth && !textured && !specular && wide)
-    return targets.colourFormat.alphaMask ? &DrawGouraud32Triangle<true> : &DrawGouraud32Triangle<false>;
+  if (!depth && !textured && !specular && wide) {
+    const bool alpha = targets.colourFormat.alphaMask != 0;
+    if (isa == RasterIsa::Avx2)
+      return alpha ? &DrawGouraud32Triangle<true, true> : &DrawGouraud32Triangle<false, true>;
+    return alpha ? &DrawGouraud32Triangle<true, false> : &DrawGouraud32Triangle<false, false>;
+  }
   return drawFunctions[depth][textured][specular][wide];
 }
 
 void RasterizeTriangle(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
-                       const TextureView* texture, const RenderTargets& targets, const TileRect& tile) {
-  ChooseRasterizer(block, texture, targets)(triangle, extras, block, texture, targets, tile);
+                       const TextureView* texture, const RenderTargets& targets, const TileRect& tile,
+                       RasterIsa isa) {
+  ChooseRasterizer(block, texture, targets, isa)(triangle, extras, block, texture, targets, tile);
 }

@@ -264,9 +264,12 @@ TEST(FillConvention, SetupFlagsWhenLaneTestsNeedNoRangeCheck) {
           const std::int64_t rows = b < 0 ? -b * (setup.maxY - y0) : b * (setup.maxY - y0);
           const std::int64_t lane = a < 0 ? -a : a;
           // Eight lanes from x0; or the groups from x0's to the last one
-          // within six groups and the box.
+          // within the box: up to six groups of four, or up to eight groups
+          // of eight (a tile's width).
           const int left = x0 & ~3, last = std::min(setup.maxX, left + 23) | 3;
-          for (const auto& [first, lanes] : {std::pair{x0, 8}, std::pair{left, last - left + 1}}) {
+          const int left8 = x0 & ~7, last8 = std::min(setup.maxX, left8 + 63) | 7;
+          for (const auto& [first, lanes] :
+               {std::pair{x0, 8}, std::pair{left, last - left + 1}, std::pair{left8, last8 - left8 + 1}}) {
             const std::int64_t e = a * first + b * y0 + setup.edgeC[i];
             const std::int64_t reach = (e < 0 ? -e : e) + lane * (lanes - 1) + rows;
             ASSERT_LT(reach, limit) << "triangle " << n << ", edge " << i << ", column " << x0 << ", row " << y0;
@@ -333,10 +336,11 @@ TEST(FillConvention, EveryColourChannelGetsTheSamePlane) {
 
 TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   // The common case (Gouraud colour into a 32-bit target) draws narrow
-  // pieces group by group and wider ones span by span. Either way, exactly
-  // the pixels passing the three edge tests change, each to the colour
-  // planes' value there; the rest keep the background. The target is 70
-  // pixels wide (groups past 68 would cross its right edge), with and
+  // pieces group by group (in groups of four, or of eight with AVX2) and
+  // wider ones span by span. Either way, exactly the pixels passing the
+  // three edge tests change, each to the colour planes' value there; the
+  // rest keep the background. The target is 70 pixels wide (groups of four
+  // past 68, of eight past 64, would cross its right edge), with and
   // without an alpha channel, and a third of the triangles are drawn in a
   // viewport inset from the target's edges, which cuts pieces off between
   // the lanes of a group. Every tenth triangle is thousands of pixels
@@ -357,6 +361,9 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
     return p.at + p.dx * static_cast<std::uint32_t>(x - t.anchorX) + p.dy * static_cast<std::uint32_t>(y - t.anchorY);
   };
   constexpr std::uint32_t background = 0x5A5A5A5Au;
+  // Every instruction set this processor runs draws the same pixels.
+  std::vector<RasterIsa> isas = {RasterIsa::Baseline};
+  if (BestRasterIsa() == RasterIsa::Avx2) isas.push_back(RasterIsa::Avx2);
   int drawn = 0, large = 0;
   for (int n = 0; n < 400; ++n) {
     const bool alpha = n % 2 == 1;
@@ -388,17 +395,21 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
         if (alpha) pixel |= at(setup.colour[3], x, y, setup) & 0xFF000000u;
         expected[y * width + x] = pixel;
       }
-    RenderTargets targets = {};
-    targets.colour = reinterpret_cast<BYTE*>(image.data());
-    targets.colourPitch = width * 4;
-    targets.colourFormat = {4, {16, 8, 0, alpha ? 24 : 0}, {8, 8, 8, alpha ? 8 : 0}, alpha ? 0xFF000000u : 0u};
-    targets.width = width;
-    targets.height = height;
-    for (int ty = 0; ty < height; ty += TileSize)
-      for (int tx = 0; tx < width; tx += TileSize)
-        RasterizeTriangle(setup, extras, block, nullptr, targets,
-                          TileRect{tx, ty, std::min(tx + TileSize, width), std::min(ty + TileSize, height)});
-    ASSERT_EQ(image, expected) << "triangle " << n << (alpha ? ", with alpha" : "");
+    for (const RasterIsa isa : isas) {
+      std::fill(image.begin(), image.end(), background);
+      RenderTargets targets = {};
+      targets.colour = reinterpret_cast<BYTE*>(image.data());
+      targets.colourPitch = width * 4;
+      targets.colourFormat = {4, {16, 8, 0, alpha ? 24 : 0}, {8, 8, 8, alpha ? 8 : 0}, alpha ? 0xFF000000u : 0u};
+      targets.width = width;
+      targets.height = height;
+      for (int ty = 0; ty < height; ty += TileSize)
+        for (int tx = 0; tx < width; tx += TileSize)
+          RasterizeTriangle(setup, extras, block, nullptr, targets,
+                            TileRect{tx, ty, std::min(tx + TileSize, width), std::min(ty + TileSize, height)}, isa);
+      ASSERT_EQ(image, expected) << "triangle " << n << (alpha ? ", with alpha" : "") << ", instruction set "
+                                 << static_cast<int>(isa);
+    }
   }
   EXPECT_GT(drawn, 200);
   EXPECT_GT(large, 10);

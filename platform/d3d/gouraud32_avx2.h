@@ -1,0 +1,27 @@
+// gouraud32_avx2.h: the rasterizer's common case (Gouraud colour straight
+// into a 32-bit target, no depth, texture or specular) in groups of eight
+// pixels with AVX2, for processors that have it. It draws the very pixels,
+// in the very colours, that the baseline groups of four and the span loop
+// draw: the choice between them changes the speed, never the picture.
+//
+// Depends on: setup.h (the triangle's edges and planes), rasterizer.h
+// (render targets, tiles). Not available when the compiler cannot target
+// AVX2 (other than x86): then the baseline path draws everything.
+#pragma once
+
+#include "d3d/rasterizer.h"
+#include "d3d/setup.h"
+
+// True when this build has the AVX2 path and the processor (and the
+// system, which must save the wide registers) runs it.
+bool Avx2Available();
+
+// Draws the columns [x0, x1] and rows [y0, y1] of `triangle` (a piece
+// inside one tile) with lane tests in groups of eight pixels aligned to
+// multiples of eight on the screen. False, with nothing drawn, when the
+// piece is left to the baseline path: its last group would cross the
+// target's right edge, or its edge values could leave the 32-bit range.
+// Only to be called when Avx2Available().
+template <bool Alpha>
+bool DrawGouraud32PieceAvx2(const TriangleSetup& triangle, const RenderTargets& targets, int x0, int x1, int y0,
+                            int y1);
