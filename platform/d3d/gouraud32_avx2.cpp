@@ -52,12 +52,13 @@ inline __m256i LaneOffsets(std::int32_t v) {
 }
 
 // A piece's vectors, all for the lanes of its first group in its first row:
-// the edge values and their steps to the next group and row, and the same
-// for the colour channels; per group, the lanes outside the piece's columns
-// (when the viewport cuts the triangle's box).
+// the edge values, their steps to the next group and from the last group of
+// a row to the first of the next; the same for the colour channels; per
+// group, the lanes outside the piece's columns (when the viewport cuts the
+// triangle's box).
 struct Piece {
-  __m256i edge[3], edgeStep[3], edgeDown[3];
-  __m256i colour[4], colourStep[4], colourDown[4];
+  __m256i edge[3], edgeStep[3], edgeReturn[3];
+  __m256i colour[4], colourStep[4], colourReturn[4];
   __m256i excluded[MaxGroups];
 };
 
@@ -74,17 +75,17 @@ constexpr ByteMask MakeByteMask(int place) {
 constexpr ByteMask redBytes = MakeByteMask(2), greenBytes = MakeByteMask(1), blueBytes = MakeByteMask(0);
 inline __m256i Load(const ByteMask& mask) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.bytes)); }
 
-// `rows` rows of `Count` groups each, the first group of the first row at `out`.
+// `rows` rows of `Count` groups each, the first group of the first row at
+// `out`. Only the running values stay in registers; the steps are read
+// from the piece.
 template <bool Alpha, bool Columns, int Count>
 void DrawRows(const Piece& p, std::uint32_t* out, LONG pitch, int rows) {
   constexpr int channels = Alpha ? 4 : 3;
   const __m256i red = Load(redBytes), green = Load(greenBytes), blue = Load(blueBytes);
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  __m256i edge[3] = {p.edge[0], p.edge[1], p.edge[2]};
-  __m256i colour[4] = {p.colour[0], p.colour[1], p.colour[2], p.colour[3]};
+  __m256i e[3] = {p.edge[0], p.edge[1], p.edge[2]};
+  __m256i v[4] = {p.colour[0], p.colour[1], p.colour[2], p.colour[3]};
   for (; rows > 0; --rows, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<BYTE*>(out) + pitch)) {
-    __m256i e[3] = {edge[0], edge[1], edge[2]}, v[4];
-    for (int k = 0; k < channels; ++k) v[k] = colour[k];
     for (int g = 0; g < Count; ++g) {
       // Sign bits set in the lanes that keep their pixel. Every group is
       // stored, even one that keeps all its lanes: that is cheaper than the
@@ -97,13 +98,10 @@ void DrawRows(const Piece& p, std::uint32_t* out, LONG pitch, int rows) {
       auto* group = reinterpret_cast<float*>(out + Lanes * g);
       const __m256 old = _mm256_loadu_ps(group);
       _mm256_storeu_ps(group, _mm256_blendv_ps(_mm256_castsi256_ps(pixel), old, _mm256_castsi256_ps(kept)));
-      if (g + 1 < Count) {
-        for (int i = 0; i < 3; ++i) e[i] = _mm256_add_epi32(e[i], p.edgeStep[i]);
-        for (int k = 0; k < channels; ++k) v[k] = _mm256_add_epi32(v[k], p.colourStep[k]);
-      }
+      const bool last = g + 1 == Count;
+      for (int i = 0; i < 3; ++i) e[i] = _mm256_add_epi32(e[i], last ? p.edgeReturn[i] : p.edgeStep[i]);
+      for (int k = 0; k < channels; ++k) v[k] = _mm256_add_epi32(v[k], last ? p.colourReturn[k] : p.colourStep[k]);
     }
-    for (int i = 0; i < 3; ++i) edge[i] = _mm256_add_epi32(edge[i], p.edgeDown[i]);
-    for (int k = 0; k < channels; ++k) colour[k] = _mm256_add_epi32(colour[k], p.colourDown[k]);
   }
 }
 
@@ -128,6 +126,7 @@ bool DrawGouraud32PieceAvx2(const TriangleSetup& t, const RenderTargets& targets
   const int left = x0 & ~(Lanes - 1);                // first lane of the first group
   const int count = ((x1 - left) >> 3) + 1;          // groups per row, at most MaxGroups
   if ((x1 & ~(Lanes - 1)) + Lanes > targets.width) return false;
+  const auto back = static_cast<std::uint32_t>(count - 1);  // groups from the first to the last of a row
   constexpr std::int64_t limit = std::int64_t{1} << 30;
   Piece p;
   for (int i = 0; i < 3; ++i) {
@@ -140,8 +139,9 @@ bool DrawGouraud32PieceAvx2(const TriangleSetup& t, const RenderTargets& targets
     }
     const auto a32 = static_cast<std::int32_t>(a);
     p.edge[i] = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(e)), LaneOffsets(a32));
-    p.edgeStep[i] = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(a32) * Lanes));
-    p.edgeDown[i] = _mm256_set1_epi32(static_cast<std::int32_t>(b));
+    const std::uint32_t step = static_cast<std::uint32_t>(a32) * Lanes;
+    p.edgeStep[i] = _mm256_set1_epi32(static_cast<std::int32_t>(step));
+    p.edgeReturn[i] = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(b) - step * back));
   }
   if (t.viewportCutsColumns) {
     const __m256i first = _mm256_set1_epi32(x0), last = _mm256_set1_epi32(x1);
@@ -155,8 +155,9 @@ bool DrawGouraud32PieceAvx2(const TriangleSetup& t, const RenderTargets& targets
     const auto start = static_cast<std::int32_t>(At(t.colour[k], left - t.anchorX, y0 - t.anchorY));
     const auto dx = static_cast<std::int32_t>(t.colour[k].dx);
     p.colour[k] = _mm256_add_epi32(_mm256_set1_epi32(start), LaneOffsets(dx));
-    p.colourStep[k] = _mm256_set1_epi32(static_cast<std::int32_t>(t.colour[k].dx * Lanes));
-    p.colourDown[k] = _mm256_set1_epi32(static_cast<std::int32_t>(t.colour[k].dy));
+    const std::uint32_t step = t.colour[k].dx * Lanes;
+    p.colourStep[k] = _mm256_set1_epi32(static_cast<std::int32_t>(step));
+    p.colourReturn[k] = _mm256_set1_epi32(static_cast<std::int32_t>(t.colour[k].dy - step * back));
   }
   auto* out = reinterpret_cast<std::uint32_t*>(targets.colour + static_cast<std::ptrdiff_t>(y0) * targets.colourPitch);
   const int rows = y1 - y0 + 1;
