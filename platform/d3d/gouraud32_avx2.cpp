@@ -118,10 +118,10 @@ inline std::uint32_t At(const PlaneU32& p, int dx, int dy) {
   return p.at + p.dx * static_cast<std::uint32_t>(dx) + p.dy * static_cast<std::uint32_t>(dy);
 }
 
-}  // namespace
-
+// The piece [x0, x1] x [y0, y1]; false, with nothing drawn, when it is left
+// to the baseline path.
 template <bool Alpha>
-bool DrawGouraud32PieceAvx2(const TriangleSetup& t, const RenderTargets& targets, int x0, int x1, int y0, int y1) {
+[[gnu::always_inline]] inline bool DrawPieceIfItFits(const TriangleSetup& t, const RenderTargets& targets, int x0, int x1, int y0, int y1) {
   constexpr int channels = Alpha ? 4 : 3;
   const int left = x0 & ~(Lanes - 1);                // first lane of the first group
   const int count = ((x1 - left) >> 3) + 1;          // groups per row, at most MaxGroups
@@ -168,8 +168,22 @@ bool DrawGouraud32PieceAvx2(const TriangleSetup& t, const RenderTargets& targets
   return true;
 }
 
-template bool DrawGouraud32PieceAvx2<false>(const TriangleSetup&, const RenderTargets&, int, int, int, int);
-template bool DrawGouraud32PieceAvx2<true>(const TriangleSetup&, const RenderTargets&, int, int, int, int);
+}  // namespace
+
+template <bool Alpha>
+void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
+                               const RenderTargets& targets, const TileRect& tile) {
+  int x0, x1, y0, y1;
+  if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
+  if (!DrawPieceIfItFits<Alpha>(t, targets, x0, x1, y0, y1)) raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);
+}
+
+// Instantiated here, inside the AVX2 region: an instantiation outside it
+// would be compiled for the baseline.
+template void DrawGouraud32TriangleAvx2<false>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
+                                               const TextureView*, const RenderTargets&, const TileRect&);
+template void DrawGouraud32TriangleAvx2<true>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
+                                              const TextureView*, const RenderTargets&, const TileRect&);
 
 #pragma GCC pop_options
 
@@ -178,11 +192,14 @@ template bool DrawGouraud32PieceAvx2<true>(const TriangleSetup&, const RenderTar
 bool Avx2Available() { return false; }
 
 template <bool Alpha>
-bool DrawGouraud32PieceAvx2(const TriangleSetup&, const RenderTargets&, int, int, int, int) {
-  return false;
+void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
+                               const RenderTargets& targets, const TileRect& tile) {
+  raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);  // never chosen: Avx2Available() is false
 }
 
-template bool DrawGouraud32PieceAvx2<false>(const TriangleSetup&, const RenderTargets&, int, int, int, int);
-template bool DrawGouraud32PieceAvx2<true>(const TriangleSetup&, const RenderTargets&, int, int, int, int);
+template void DrawGouraud32TriangleAvx2<false>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
+                                               const TextureView*, const RenderTargets&, const TileRect&);
+template void DrawGouraud32TriangleAvx2<true>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
+                                              const TextureView*, const RenderTargets&, const TileRect&);
 
 #endif

@@ -16,12 +16,11 @@
 // system, which must save the wide registers) runs it.
 bool Avx2Available();
 
-// Draws the columns [x0, x1] and rows [y0, y1] of `triangle` (a piece
-// inside one tile) with lane tests in groups of eight pixels aligned to
-// multiples of eight on the screen. False, with nothing drawn, when the
-// piece is left to the baseline path: its last group would cross the
-// target's right edge, or its edge values could leave the 32-bit range.
-// Only to be called when Avx2Available().
+// A TriangleRasterizer: draws the part of `triangle` inside `tile` with
+// lane tests in groups of eight pixels aligned to multiples of eight on the
+// screen. The pieces it cannot take (their last group would cross the
+// target's right edge, or their edge values could leave the 32-bit range)
+// go to the baseline path. Only to be chosen when Avx2Available().
 template <bool Alpha>
-bool DrawGouraud32PieceAvx2(const TriangleSetup& triangle, const RenderTargets& targets, int x0, int x1, int y0,
-                            int y1);
+void DrawGouraud32TriangleAvx2(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
+                               const TextureView* texture, const RenderTargets& targets, const TileRect& tile);

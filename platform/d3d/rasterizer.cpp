@@ -280,16 +280,11 @@ template <bool Alpha>
   });
 }
 
-// Groups of eight where the processor has AVX2, else of four; the span
-// loop takes the pieces the groups leave.
-template <bool Alpha, bool Avx2>
+template <bool Alpha>
 void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
 #if defined(__SSE2__)
   int x0, x1, y0, y1;
   if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
-  if constexpr (Avx2) {
-    if (DrawGouraud32PieceAvx2<Alpha>(t, targets, x0, x1, y0, y1)) return;
-  }
   if (DrawGouraud32Narrow<Alpha>(t, targets, x0, x1, y0, y1)) return;
 #endif
   DrawGouraud32Spans<Alpha>(t, targets, tile);
@@ -392,10 +387,10 @@ template <bool Depth, bool Textured, bool Specular, bool Wide>
 
 using DrawFunction = TriangleRasterizer;
 
-template <bool Alpha, bool Avx2>
+template <bool Alpha>
 void DrawGouraud32Triangle(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
                            const RenderTargets& targets, const TileRect& tile) {
-  DrawGouraud32<Alpha, Avx2>(t, targets, tile);
+  DrawGouraud32<Alpha>(t, targets, tile);
 }
 
 template <bool Depth, bool Textured, bool Specular>
@@ -416,6 +411,13 @@ constexpr DrawFunction drawFunctions[2][2][2][2] = {  // [depth][textured][specu
 
 }  // namespace
 
+template <bool Alpha>
+void raster_detail::DrawGouraud32Baseline(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
+  DrawGouraud32<Alpha>(t, targets, tile);
+}
+template void raster_detail::DrawGouraud32Baseline<false>(const TriangleSetup&, const RenderTargets&, const TileRect&);
+template void raster_detail::DrawGouraud32Baseline<true>(const TriangleSetup&, const RenderTargets&, const TileRect&);
+
 RasterIsa BestRasterIsa() { return Avx2Available() ? RasterIsa::Avx2 : RasterIsa::Baseline; }
 
 TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture, const RenderTargets& targets,
@@ -427,8 +429,8 @@ TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView*
   if (!depth && !textured && !specular && wide) {
     const bool alpha = targets.colourFormat.alphaMask != 0;
     if (isa == RasterIsa::Avx2)
-      return alpha ? &DrawGouraud32Triangle<true, true> : &DrawGouraud32Triangle<false, true>;
-    return alpha ? &DrawGouraud32Triangle<true, false> : &DrawGouraud32Triangle<false, false>;
+      return alpha ? &DrawGouraud32TriangleAvx2<true> : &DrawGouraud32TriangleAvx2<false>;
+    return alpha ? &DrawGouraud32Triangle<true> : &DrawGouraud32Triangle<false>;
   }
   return drawFunctions[depth][textured][specular][wide];
 }

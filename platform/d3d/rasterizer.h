@@ -252,6 +252,11 @@ inline void ForEachSpan(const TriangleSetup& t, const TileRect& tile, SpanFuncti
   }
 }
 
+// The common case (Gouraud colour into a 32-bit target) with the baseline
+// instruction set: what the wider paths hand the pieces they leave.
+template <bool Alpha>
+void DrawGouraud32Baseline(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile);
+
 }  // namespace raster_detail
 
 template <typename PixelFunction>
