@@ -26,16 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-#define QUORVELLAN_AVX2_PATH 1
+#if QUORVELLAN_D3D_AVX2
 #include <immintrin.h>
-#else
-#define QUORVELLAN_AVX2_PATH 0
-#endif
-
-#if QUORVELLAN_AVX2_PATH
-
-bool Avx2Available() { return __builtin_cpu_supports("avx2"); }
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -189,12 +181,10 @@ template void DrawGouraud32TriangleAvx2<true>(const TriangleSetup&, const Triang
 
 #else  // no AVX2 path in this build
 
-bool Avx2Available() { return false; }
-
 template <bool Alpha>
 void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
                                const RenderTargets& targets, const TileRect& tile) {
-  raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);  // never chosen: Avx2Available() is false
+  raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);  // never chosen: BestRasterIsa() is Baseline
 }
 
 template void DrawGouraud32TriangleAvx2<false>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,

@@ -5,22 +5,18 @@
 // draw: the choice between them changes the speed, never the picture.
 //
 // Depends on: setup.h (the triangle's edges and planes), rasterizer.h
-// (render targets, tiles). Not available when the compiler cannot target
-// AVX2 (other than x86): then the baseline path draws everything.
+// (render targets, tiles), raster_isa.h. Where the AVX2 loops are not
+// compiled in, it is never chosen.
 #pragma once
 
 #include "d3d/rasterizer.h"
 #include "d3d/setup.h"
 
-// True when this build has the AVX2 path and the processor (and the
-// system, which must save the wide registers) runs it.
-bool Avx2Available();
-
 // A TriangleRasterizer: draws the part of `triangle` inside `tile` with
 // lane tests in groups of eight pixels aligned to multiples of eight on the
 // screen. The pieces it cannot take (their last group would cross the
 // target's right edge, or their edge values could leave the 32-bit range)
-// go to the baseline path. Only to be chosen when Avx2Available().
+// go to the baseline path. Only to be chosen when BestRasterIsa() is Avx2.
 template <bool Alpha>
 void DrawGouraud32TriangleAvx2(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
                                const TextureView* texture, const RenderTargets& targets, const TileRect& tile);

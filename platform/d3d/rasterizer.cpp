@@ -418,17 +418,15 @@ void raster_detail::DrawGouraud32Baseline(const TriangleSetup& t, const RenderTa
 template void raster_detail::DrawGouraud32Baseline<false>(const TriangleSetup&, const RenderTargets&, const TileRect&);
 template void raster_detail::DrawGouraud32Baseline<true>(const TriangleSetup&, const RenderTargets&, const TileRect&);
 
-RasterIsa BestRasterIsa() { return Avx2Available() ? RasterIsa::Avx2 : RasterIsa::Baseline; }
-
-TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture, const RenderTargets& targets,
-                                    RasterIsa isa) {
+TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture,
+                                    const RenderTargets& targets) {
   const bool depth = block.depthTest && targets.depth;
   const bool textured = block.textured && texture;
   const bool specular = block.specular;
   const bool wide = targets.colourFormat.bytesPerPixel == 4;
   if (!depth && !textured && !specular && wide) {
     const bool alpha = targets.colourFormat.alphaMask != 0;
-    if (isa == RasterIsa::Avx2)
+    if (block.isa == RasterIsa::Avx2)
       return alpha ? &DrawGouraud32TriangleAvx2<true> : &DrawGouraud32TriangleAvx2<false>;
     return alpha ? &DrawGouraud32Triangle<true> : &DrawGouraud32Triangle<false>;
   }
@@ -436,7 +434,6 @@ TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView*
 }
 
 void RasterizeTriangle(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
-                       const TextureView* texture, const RenderTargets& targets, const TileRect& tile,
-                       RasterIsa isa) {
-  ChooseRasterizer(block, texture, targets, isa)(triangle, extras, block, texture, targets, tile);
+                       const TextureView* texture, const RenderTargets& targets, const TileRect& tile) {
+  ChooseRasterizer(block, texture, targets)(triangle, extras, block, texture, targets, tile);
 }

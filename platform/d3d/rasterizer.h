@@ -39,29 +39,20 @@ struct TileRect {
   int x0, y0, x1, y1;
 };
 
-// The instruction sets the span loops are written for. Every one draws the
-// same pixels; the widest the processor runs is the fastest.
-enum class RasterIsa {
-  Baseline,  // SSE2 on x86-64 (plain C++ elsewhere)
-  Avx2,      // groups of eight pixels in the common case
-};
-RasterIsa BestRasterIsa();
-
 // Draws the part of `triangle` inside `tile`, which starts at multiples of
 // TileSize. `texture` is the draw's texture when the block is textured,
 // else null; `extras` is read only for specular, depth or texture.
 void RasterizeTriangle(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
-                       const TextureView* texture, const RenderTargets& targets, const TileRect& tile,
-                       RasterIsa isa = BestRasterIsa());
+                       const TextureView* texture, const RenderTargets& targets, const TileRect& tile);
 
 // What RasterizeTriangle runs for the triangles of `block` with `texture`
-// into `targets`: chosen once per draw instead of once per piece. `isa`
-// must be one the processor runs.
+// into `targets`, with the block's instruction set: chosen once per draw
+// instead of once per piece.
 using TriangleRasterizer = void (*)(const TriangleSetup& triangle, const TriangleExtras& extras,
                                     const RasterBlock& block, const TextureView* texture,
                                     const RenderTargets& targets, const TileRect& tile);
-TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture, const RenderTargets& targets,
-                                    RasterIsa isa = BestRasterIsa());
+TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture,
+                                    const RenderTargets& targets);
 
 // Calls `pixel(x, y)` for every pixel centre the triangle covers inside
 // `tile`, in row order: the coverage rule alone, for tests of the fill

@@ -19,6 +19,7 @@
 
 #include "d3d/clipper.h"
 #include "d3d/output_merge.h"
+#include "d3d/raster_isa.h"
 #include "d3d/render_state.h"
 #include "d3d/texture_sampler.h"
 #include "d3d/vertex_processing.h"
@@ -50,9 +51,11 @@ struct RasterBlock {
   SamplerState sampler;
   StageSource colourSource;
   StageSource alphaSource;
+  RasterIsa isa;  // the instruction set setup and the span loops use for this block's triangles
 };
 
 // Fills the block from the state; `textureSlot` is -1 without a texture.
+// The instruction set is the widest the processor runs.
 void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot);
 
 // std::lrint of a float, without the library call where SSE2 is there:
