@@ -1,6 +1,6 @@
-// raster_isa.h: the instruction sets the device's setup and span loops are
-// written for, and the widest one this processor runs. Every one gives the
-// same bits: the choice changes the speed, never the picture.
+// raster_isa.h: the instruction sets the device's span loops are written
+// for, and the widest one this processor runs. Every one gives the same
+// bits: the choice changes the speed, never the picture.
 #pragma once
 
 // 1 where the AVX2 loops are compiled in (GCC or Clang on x86), to be
@@ -13,7 +13,7 @@
 
 enum class RasterIsa {
   Baseline,  // SSE2 on x86-64, plain C++ elsewhere
-  Avx2,      // eight pixels per group in the common case; four colour channels at once in setup
+  Avx2,      // eight pixels per group in the common case
 };
 
 // Avx2 when it is compiled in and the processor (and the system, which must

@@ -7,8 +7,6 @@
 // therefore draw every pixel along it exactly once.
 #include "d3d/setup.h"
 
-#include "d3d/setup_avx2.h"
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -194,8 +192,8 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
     return g;
   };
 
-  constexpr double colourScale = ColourPlaneScale;
-  constexpr double colourHalf = ColourPlaneHalf;
+  constexpr double colourScale = 255.0 * 16777216.0;
+  constexpr double colourHalf = 8388608.0;
   const auto colourPlane = [&](PlaneU32& p, float c0, float c1, float c2, float flat, bool constantWhite) {
     if (constantWhite || block.flat) {
       const double value = constantWhite ? 1.0 : flat;
@@ -210,15 +208,6 @@ bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const Scree
   };
   const bool whiteColour = block.colourSource == StageSource::White;
   const bool whiteAlpha = block.alphaSource == StageSource::White;
-  bool gouraudDone = false;
-  if (!block.flat && !whiteColour && block.isa == RasterIsa::Avx2) {
-    gouraudDone = GouraudColourPlanesAvx2(v[0]->colour, v[1]->colour, v[2]->colour,
-                                          PlaneGeometry{d1x, d1y, d2x, d2y, inverseArea, ox, oy}, out.colour);
-    if (gouraudDone && whiteAlpha) colourPlane(out.colour[3], 0.0f, 0.0f, 0.0f, 0.0f, true);
-  }
-  if (gouraudDone) {
-    // the four planes are written
-  } else
 #if defined(__SSE2__)
   if (!block.flat && !whiteColour) {
     // Gouraud colour, two channels at a time by plane's operations in its

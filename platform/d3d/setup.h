@@ -51,7 +51,7 @@ struct RasterBlock {
   SamplerState sampler;
   StageSource colourSource;
   StageSource alphaSource;
-  RasterIsa isa;  // the instruction set setup and the span loops use for this block's triangles
+  RasterIsa isa;  // the instruction set the span loops use for this block's triangles
 };
 
 // Fills the block from the state; `textureSlot` is -1 without a texture.

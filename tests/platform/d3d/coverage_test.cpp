@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -333,81 +332,6 @@ TEST(FillConvention, EveryColourChannelGetsTheSamePlane) {
     }
   }
   EXPECT_GT(compared, 150);
-}
-
-TEST(FillConvention, SetupGivesTheSameTriangleWithEveryInstructionSet) {
-  // Setup computes the four colour planes at once where AVX2 is there, with
-  // its own conversion to fixed point, and hands values beyond that
-  // conversion's range back to the baseline. Whatever the triangle (slivers
-  // with huge gradients among them) and whatever the colours (out of range,
-  // or not numbers), both instruction sets must set up the same triangle,
-  // with the alpha plane from the diffuse alpha (stage disabled) or white.
-  if (BestRasterIsa() != RasterIsa::Avx2) GTEST_SKIP() << "the processor runs the baseline only";
-  RasterBlock baselines[2];
-  for (int k = 0; k < 2; ++k) {
-    DeviceState state;
-    SetDefaultDeviceState(state, false, 256, 256);
-    if (k == 0) state.stageStates[0][D3DTSS_COLOROP] = D3DTOP_DISABLE;
-    BuildRasterBlock(baselines[k], state, false, -1);
-    baselines[k].isa = RasterIsa::Baseline;
-  }
-  ASSERT_EQ(baselines[0].alphaSource, StageSource::Diffuse);
-  ASSERT_EQ(baselines[1].alphaSource, StageSource::White);
-  struct Case {
-    const char* what;
-    int extent;       // in 1/16 pixel
-    bool sliver;      // the third vertex 1/16 pixel off the middle of the other two
-    float low, high;  // colour range
-    bool notANumber;  // one vertex's green channel is NaN
-  };
-  const Case cases[] = {
-      {"slivers", 16 * 200, true, 0.0f, 1.0f, false},
-      {"pixel-sized", 24, false, 0.0f, 1.0f, false},
-      {"small", 320, false, 0.0f, 1.0f, false},
-      {"large", 16 * 400, false, 0.0f, 1.0f, false},
-      {"huge colours", 40, false, -3.0e7f, 3.0e7f, false},
-      {"not a number", 200, false, 0.0f, 1.0f, true},
-  };
-  unsigned seed = 2024;
-  const auto next = [&seed](int range) {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
-  };
-  for (const Case& c : cases)
-    for (const RasterBlock& baseline : baselines) {
-      RasterBlock wide = baseline;
-      wide.isa = RasterIsa::Avx2;
-      int compared = 0;
-      for (int n = 0; n < 300; ++n) {
-        ScreenVertex v[3] = {};
-        const int ox = 16 * 128 + next(16 * 64), oy = 16 * 128 + next(16 * 64);
-        for (ScreenVertex& p : v) {
-          p.x = ox + next(c.extent + 1) - c.extent / 2;
-          p.y = oy + next(c.extent + 1) - c.extent / 2;
-          for (float& f : p.colour) f = c.low + (c.high - c.low) * static_cast<float>(next(1001)) / 1000.0f;
-        }
-        if (c.sliver) {
-          v[2].x = (v[0].x + v[1].x) / 2 + 1;
-          v[2].y = (v[0].y + v[1].y) / 2;
-        }
-        if (c.notANumber) v[n % 3].colour[1] = std::nanf("");
-        TriangleSetup a, b;
-        TriangleExtras ea, eb;
-        const bool drawnA = SetupTriangle(v[0], v[1], v[2], v[0], baseline, 0, nullptr, a, ea);
-        const bool drawnB = SetupTriangle(v[0], v[1], v[2], v[0], wide, 0, nullptr, b, eb);
-        ASSERT_EQ(drawnA, drawnB) << c.what << ", triangle " << n;
-        if (!drawnA) continue;
-        ++compared;
-        EXPECT_EQ(std::make_tuple(a.minX, a.minY, a.maxX, a.maxY, a.anchorX, a.anchorY, a.block, a.edgesFit32),
-                  std::make_tuple(b.minX, b.minY, b.maxX, b.maxY, b.anchorX, b.anchorY, b.block, b.edgesFit32))
-            << c.what << ", triangle " << n;
-        for (int ch = 0; ch < 4; ++ch)
-          EXPECT_EQ(std::make_tuple(a.colour[ch].at, a.colour[ch].dx, a.colour[ch].dy),
-                    std::make_tuple(b.colour[ch].at, b.colour[ch].dx, b.colour[ch].dy))
-              << c.what << ", triangle " << n << ", channel " << ch;
-      }
-      EXPECT_GT(compared, 100) << c.what;
-    }
 }
 
 TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
