@@ -84,8 +84,9 @@ void DrawRows(const Piece& p, std::uint32_t* out, LONG pitch, int rows) {
       // mispredicted branches of skipping it.
       __m256i kept = _mm256_or_si256(_mm256_or_si256(e[0], e[1]), e[2]);
       if constexpr (Columns) kept = _mm256_or_si256(kept, p.excluded[g]);
-      __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(v[0], red), _mm256_shuffle_epi8(v[1], green)),
-                                      _mm256_shuffle_epi8(v[2], blue));
+      __m256i pixel = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(v[0], red), _mm256_shuffle_epi8(v[1], green)),
+          _mm256_shuffle_epi8(v[2], blue));
       if constexpr (Alpha) pixel = _mm256_or_si256(pixel, _mm256_and_si256(v[3], alphaMask));
       auto* group = reinterpret_cast<float*>(out + Lanes * g);
       const __m256 old = _mm256_loadu_ps(group);
@@ -113,10 +114,11 @@ inline std::uint32_t At(const PlaneU32& p, int dx, int dy) {
 // The piece [x0, x1] x [y0, y1]; false, with nothing drawn, when it is left
 // to the baseline path.
 template <bool Alpha>
-[[gnu::always_inline]] inline bool DrawPieceIfItFits(const TriangleSetup& t, const RenderTargets& targets, int x0, int x1, int y0, int y1) {
+[[gnu::always_inline]] inline bool DrawPieceIfItFits(const TriangleSetup& t, const RenderTargets& targets, int x0,
+                                                      int x1, int y0, int y1) {
   constexpr int channels = Alpha ? 4 : 3;
-  const int left = x0 & ~(Lanes - 1);                // first lane of the first group
-  const int count = ((x1 - left) >> 3) + 1;          // groups per row, at most MaxGroups
+  const int left = x0 & ~(Lanes - 1);        // first lane of the first group
+  const int count = ((x1 - left) >> 3) + 1;  // groups per row, at most MaxGroups
   if ((x1 & ~(Lanes - 1)) + Lanes > targets.width) return false;
   const auto back = static_cast<std::uint32_t>(count - 1);  // groups from the first to the last of a row
   constexpr std::int64_t limit = std::int64_t{1} << 30;
@@ -126,7 +128,8 @@ template <bool Alpha>
     const std::int64_t e = a * left + b * y0 + t.edgeC[i];
     if (!t.edgesFit32) {
       // |E| at every lane of every row is at most this.
-      const std::int64_t reach = (e < 0 ? -e : e) + (a < 0 ? -a : a) * (Lanes * count - 1) + (b < 0 ? -b : b) * (y1 - y0);
+      const std::int64_t reach =
+          (e < 0 ? -e : e) + (a < 0 ? -a : a) * (Lanes * count - 1) + (b < 0 ? -b : b) * (y1 - y0);
       if (reach >= limit) return false;
     }
     const auto a32 = static_cast<std::int32_t>(a);
@@ -167,7 +170,8 @@ void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, co
                                const RenderTargets& targets, const TileRect& tile) {
   int x0, x1, y0, y1;
   if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
-  if (!DrawPieceIfItFits<Alpha>(t, targets, x0, x1, y0, y1)) raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);
+  if (!DrawPieceIfItFits<Alpha>(t, targets, x0, x1, y0, y1))
+    raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);
 }
 
 // Instantiated here, inside the AVX2 region: an instantiation outside it
