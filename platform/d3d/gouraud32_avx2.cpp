@@ -1,8 +1,8 @@
 // gouraud32_avx2.cpp: the common case's pieces in groups of eight lanes.
 //
 // A piece is the part of a triangle inside one tile. Each row of it is
-// drawn group by group, from the group holding its first column to the one
-// holding its last: the lanes of a group are tested against the three edges
+// drawn group by group, from its first column to its last: the lanes of a
+// group are tested against the three edges
 // at once (a lane is covered when no edge value is negative), and the
 // covered lanes are blended into the target. A row of a triangle covers one
 // run of pixels, the same run the span loop finds, and lane k of a group at
@@ -10,12 +10,14 @@
 // carried from group to group by 8 dx and from row to row by dy in
 // wrapping 32-bit arithmetic, as the baseline path does.
 //
-// Groups start at multiples of eight, tiles at multiples of TileSize (a
-// multiple of eight), so a group never reaches into another thread's tile;
-// a piece whose last group would run past the target's right edge is left
-// to the baseline path. Lanes outside the piece's columns but inside its
-// groups keep their pixel: outside the triangle's box no lane passes the
-// edge tests, and where the viewport cuts the box a mask keeps them.
+// A row's groups start at the piece's first column, or further left where
+// the last one would reach past the tile's end, so a group never reaches
+// into another thread's tile (nor past the target's right edge, where the
+// last tile ends); a tile narrower than a piece's groups, at that edge,
+// leaves the piece to the baseline path. Lanes outside the piece's columns
+// but inside its groups keep their pixel: outside the triangle's box no
+// lane passes the edge tests, and where the viewport cuts the box a mask
+// keeps them.
 //
 // Everything here is compiled for AVX2 and only called when the processor
 // has it; the file's functions have internal linkage (apart from the two
@@ -36,7 +38,7 @@ namespace {
 
 constexpr int Lanes = 8;
 constexpr int MaxGroups = TileSize / Lanes;  // a piece never spans more than a tile's width
-static_assert(TileSize % Lanes == 0, "groups must not cross tiles");
+static_assert(TileSize % Lanes == 0, "a tile's width in whole groups");
 
 // {0, v, 2 v, ..., 7 v}: lane k's offset from lane 0 for a per-lane step v.
 inline __m256i LaneOffsets(std::int32_t v) {
@@ -114,12 +116,15 @@ inline std::uint32_t At(const PlaneU32& p, int dx, int dy) {
 // The piece [x0, x1] x [y0, y1]; false, with nothing drawn, when it is left
 // to the baseline path.
 template <bool Alpha>
-[[gnu::always_inline]] inline bool DrawPieceIfItFits(const TriangleSetup& t, const RenderTargets& targets, int x0,
-                                                      int x1, int y0, int y1) {
+[[gnu::always_inline]] inline bool DrawPieceIfItFits(const TriangleSetup& t, const RenderTargets& targets,
+                                                      const TileRect& tile, int x0, int x1, int y0, int y1) {
   constexpr int channels = Alpha ? 4 : 3;
-  const int left = x0 & ~(Lanes - 1);        // first lane of the first group
-  const int count = ((x1 - left) >> 3) + 1;  // groups per row, at most MaxGroups
-  if ((x1 & ~(Lanes - 1)) + Lanes > targets.width) return false;
+  const int count = ((x1 - x0) >> 3) + 1;  // groups per row, at most MaxGroups
+  // The groups start at the piece's first column, or further left where
+  // they would reach past the tile's end.
+  int left = x0;
+  if (left + Lanes * count > tile.x1) left = tile.x1 - Lanes * count;
+  if (left < tile.x0) return false;  // a tile narrower than the groups, at the target's right edge
   const auto back = static_cast<std::uint32_t>(count - 1);  // groups from the first to the last of a row
   constexpr std::int64_t limit = std::int64_t{1} << 30;
   Piece p;
@@ -170,7 +175,7 @@ void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, co
                                const RenderTargets& targets, const TileRect& tile) {
   int x0, x1, y0, y1;
   if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
-  if (!DrawPieceIfItFits<Alpha>(t, targets, x0, x1, y0, y1))
+  if (!DrawPieceIfItFits<Alpha>(t, targets, tile, x0, x1, y0, y1))
     raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);
 }
 

@@ -13,10 +13,10 @@
 #include "d3d/setup.h"
 
 // A TriangleRasterizer: draws the part of `triangle` inside `tile` with
-// lane tests in groups of eight pixels aligned to multiples of eight on the
-// screen. The pieces it cannot take (their last group would cross the
-// target's right edge, or their edge values could leave the 32-bit range)
-// go to the baseline path. Only to be chosen when BestRasterIsa() is Avx2.
+// lane tests in groups of eight pixels, all inside the tile. The pieces it
+// cannot take (a tile narrower than their groups at the target's right
+// edge, or edge values that could leave the 32-bit range) go to the
+// baseline path. Only to be chosen when BestRasterIsa() is Avx2.
 template <bool Alpha>
 void DrawGouraud32TriangleAvx2(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
                                const TextureView* texture, const RenderTargets& targets, const TileRect& tile);

@@ -141,7 +141,7 @@ struct alignas(64) TriangleSetup {
 static_assert(sizeof(TriangleSetup) == 128, "two cache lines");
 
 // Pixels to either side of the box in x that edgesFit32 covers: the lane
-// tests of a row start up to three pixels left of the box and reach up to
+// tests of a row start up to seven pixels left of the box and reach up to
 // seven pixels right of it.
 inline constexpr int TriangleSetupMargin = 8;
 
