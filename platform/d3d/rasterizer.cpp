@@ -10,6 +10,8 @@
 // divided exactly every 8 pixels and interpolated linearly in between.
 #include "d3d/rasterizer.h"
 
+#include "d3d/gouraud32_avx2.h"
+
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -409,14 +411,25 @@ constexpr DrawFunction drawFunctions[2][2][2][2] = {  // [depth][textured][specu
 
 }  // namespace
 
+template <bool Alpha>
+void raster_detail::DrawGouraud32Baseline(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile) {
+  DrawGouraud32<Alpha>(t, targets, tile);
+}
+template void raster_detail::DrawGouraud32Baseline<false>(const TriangleSetup&, const RenderTargets&, const TileRect&);
+template void raster_detail::DrawGouraud32Baseline<true>(const TriangleSetup&, const RenderTargets&, const TileRect&);
+
 TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView* texture,
                                     const RenderTargets& targets) {
   const bool depth = block.depthTest && targets.depth;
   const bool textured = block.textured && texture;
   const bool specular = block.specular;
   const bool wide = targets.colourFormat.bytesPerPixel == 4;
-  if (!depth && !textured && !specular && wide)
-    return targets.colourFormat.alphaMask ? &DrawGouraud32Triangle<true> : &DrawGouraud32Triangle<false>;
+  if (!depth && !textured && !specular && wide) {
+    const bool alpha = targets.colourFormat.alphaMask != 0;
+    if (block.isa == RasterIsa::Avx2)
+      return alpha ? &DrawGouraud32TriangleAvx2<true> : &DrawGouraud32TriangleAvx2<false>;
+    return alpha ? &DrawGouraud32Triangle<true> : &DrawGouraud32Triangle<false>;
+  }
   return drawFunctions[depth][textured][specular][wide];
 }
 

@@ -40,13 +40,14 @@ struct TileRect {
 };
 
 // Draws the part of `triangle` inside `tile`, which starts at multiples of
-// four pixels. `texture` is the draw's texture when the block is textured,
+// TileSize. `texture` is the draw's texture when the block is textured,
 // else null; `extras` is read only for specular, depth or texture.
 void RasterizeTriangle(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
                        const TextureView* texture, const RenderTargets& targets, const TileRect& tile);
 
 // What RasterizeTriangle runs for the triangles of `block` with `texture`
-// into `targets`: chosen once per draw instead of once per piece.
+// into `targets`, with the block's instruction set: chosen once per draw
+// instead of once per piece.
 using TriangleRasterizer = void (*)(const TriangleSetup& triangle, const TriangleExtras& extras,
                                     const RasterBlock& block, const TextureView* texture,
                                     const RenderTargets& targets, const TileRect& tile);
@@ -241,6 +242,11 @@ inline void ForEachSpan(const TriangleSetup& t, const TileRect& tile, SpanFuncti
     if (lo <= hi) span(y, static_cast<int>(lo), static_cast<int>(hi));
   }
 }
+
+// The common case (Gouraud colour into a 32-bit target) with the baseline
+// instruction set: what the wider paths hand the pieces they leave.
+template <bool Alpha>
+void DrawGouraud32Baseline(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile);
 
 }  // namespace raster_detail
 

@@ -120,21 +120,7 @@ void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBu
   block.sampler.linearMinify = ts[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
   block.sampler.addressU = ts[D3DTSS_ADDRESSU];
   block.sampler.addressV = ts[D3DTSS_ADDRESSV];
-}
-
-void ProjectVertex(const ProcessedVertex& in, const D3DVIEWPORT7& viewport, ScreenVertex& out) {
-  const float inverseW = 1.0f / in.w;
-  const float halfWidth = static_cast<float>(viewport.dwWidth) * 0.5f;
-  const float halfHeight = static_cast<float>(viewport.dwHeight) * 0.5f;
-  const float sx = static_cast<float>(viewport.dwX) + (1.0f + in.x * inverseW) * halfWidth;
-  const float sy = static_cast<float>(viewport.dwY) + (1.0f - in.y * inverseW) * halfHeight;
-  out.x = static_cast<std::int32_t>(std::lrint(sx * static_cast<float>(SubpixelScale)));
-  out.y = static_cast<std::int32_t>(std::lrint(sy * static_cast<float>(SubpixelScale)));
-  out.z = viewport.dvMinZ + in.z * inverseW * (viewport.dvMaxZ - viewport.dvMinZ);
-  out.inverseW = inverseW;
-  out.colour[0] = in.r, out.colour[1] = in.g, out.colour[2] = in.b, out.colour[3] = in.a;
-  out.specular[0] = in.sr, out.specular[1] = in.sg, out.specular[2] = in.sb;
-  out.u = in.u, out.v = in.v;
+  block.isa = BestRasterIsa();
 }
 
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In,

@@ -8,12 +8,18 @@
 // the triangle. Vertices are snapped to 1/16 pixel.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include <d3d.h>
 
 #include "d3d/clipper.h"
 #include "d3d/output_merge.h"
+#include "d3d/raster_isa.h"
 #include "d3d/render_state.h"
 #include "d3d/texture_sampler.h"
 #include "d3d/vertex_processing.h"
@@ -45,10 +51,23 @@ struct RasterBlock {
   SamplerState sampler;
   StageSource colourSource;
   StageSource alphaSource;
+  RasterIsa isa;  // the instruction set the span loops use for this block's triangles
 };
 
 // Fills the block from the state; `textureSlot` is -1 without a texture.
+// The instruction set is the widest the processor runs.
 void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot);
+
+// std::lrint of a float, without the library call where SSE2 is there:
+// the same conversion in the same rounding mode (the C library's lrintf is
+// this very instruction on x86-64).
+inline long RoundToLong(float value) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  return _mm_cvtss_si64(_mm_set_ss(value));
+#else
+  return std::lrint(value);
+#endif
+}
 
 // A vertex projected to the screen.
 struct ScreenVertex {
@@ -60,7 +79,21 @@ struct ScreenVertex {
   float u, v;
 };
 
-void ProjectVertex(const ProcessedVertex& in, const D3DVIEWPORT7& viewport, ScreenVertex& out);
+// Inline: it runs once per vertex, from the pipeline's loops.
+inline void ProjectVertex(const ProcessedVertex& in, const D3DVIEWPORT7& viewport, ScreenVertex& out) {
+  const float inverseW = 1.0f / in.w;
+  const float halfWidth = static_cast<float>(viewport.dwWidth) * 0.5f;
+  const float halfHeight = static_cast<float>(viewport.dwHeight) * 0.5f;
+  const float sx = static_cast<float>(viewport.dwX) + (1.0f + in.x * inverseW) * halfWidth;
+  const float sy = static_cast<float>(viewport.dwY) + (1.0f - in.y * inverseW) * halfHeight;
+  out.x = static_cast<std::int32_t>(RoundToLong(sx * static_cast<float>(SubpixelScale)));
+  out.y = static_cast<std::int32_t>(RoundToLong(sy * static_cast<float>(SubpixelScale)));
+  out.z = viewport.dvMinZ + in.z * inverseW * (viewport.dvMaxZ - viewport.dvMinZ);
+  out.inverseW = inverseW;
+  out.colour[0] = in.r, out.colour[1] = in.g, out.colour[2] = in.b, out.colour[3] = in.a;
+  out.specular[0] = in.sr, out.specular[1] = in.sg, out.specular[2] = in.sb;
+  out.u = in.u, out.v = in.v;
+}
 
 // Twice the signed area in 1/256 pixel^2; positive for clockwise triangles
 // on the screen (y down), the ones D3DCULL_CCW keeps.
@@ -108,7 +141,7 @@ struct alignas(64) TriangleSetup {
 static_assert(sizeof(TriangleSetup) == 128, "two cache lines");
 
 // Pixels to either side of the box in x that edgesFit32 covers: the lane
-// tests of a row start up to three pixels left of the box and reach up to
+// tests of a row start up to seven pixels left of the box and reach up to
 // seven pixels right of it.
 inline constexpr int TriangleSetupMargin = 8;
 

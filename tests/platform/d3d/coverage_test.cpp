@@ -264,9 +264,13 @@ TEST(FillConvention, SetupFlagsWhenLaneTestsNeedNoRangeCheck) {
           const std::int64_t rows = b < 0 ? -b * (setup.maxY - y0) : b * (setup.maxY - y0);
           const std::int64_t lane = a < 0 ? -a : a;
           // Eight lanes from x0; or the groups from x0's to the last one
-          // within six groups and the box.
+          // within the box: up to six groups of four; or up to eight groups
+          // of eight (a tile's width), which may start up to seven lanes
+          // left of the column and end up to seven right of the box.
           const int left = x0 & ~3, last = std::min(setup.maxX, left + 23) | 3;
-          for (const auto& [first, lanes] : {std::pair{x0, 8}, std::pair{left, last - left + 1}}) {
+          const int left8 = x0 - 7, last8 = std::min(setup.maxX + 7, left8 + 63);
+          for (const auto& [first, lanes] :
+               {std::pair{x0, 8}, std::pair{left, last - left + 1}, std::pair{left8, last8 - left8 + 1}}) {
             const std::int64_t e = a * first + b * y0 + setup.edgeC[i];
             const std::int64_t reach = (e < 0 ? -e : e) + lane * (lanes - 1) + rows;
             ASSERT_LT(reach, limit) << "triangle " << n << ", edge " << i << ", column " << x0 << ", row " << y0;
@@ -333,14 +337,17 @@ TEST(FillConvention, EveryColourChannelGetsTheSamePlane) {
 
 TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   // The common case (Gouraud colour into a 32-bit target) draws narrow
-  // pieces group by group and wider ones span by span. Either way, exactly
-  // the pixels passing the three edge tests change, each to the colour
-  // planes' value there; the rest keep the background. The target is 70
-  // pixels wide (groups past 68 would cross its right edge), with and
-  // without an alpha channel, and a third of the triangles are drawn in a
-  // viewport inset from the target's edges, which cuts pieces off between
-  // the lanes of a group. Every tenth triangle is thousands of pixels
-  // across, too large for the lane tests to go without their range check.
+  // pieces group by group (in groups of four, or of eight with AVX2) and
+  // wider ones span by span. Either way, exactly the pixels passing the
+  // three edge tests change, each to the colour planes' value there; the
+  // rest keep the background, and a tile's pieces change nothing outside
+  // the tile. The target is 70 pixels wide (groups of four past 68 would
+  // cross its right edge; its last tile is narrower than a group of
+  // eight), with and without an alpha channel, and a third of the
+  // triangles are drawn in a viewport inset from the target's edges, which
+  // cuts pieces off between the lanes of a group. Every tenth triangle is
+  // thousands of pixels across, too large for the lane tests to go without
+  // their range check.
   constexpr int width = 70, height = 70;
   DeviceState state;
   SetDefaultDeviceState(state, false, width, height);
@@ -357,6 +364,9 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
     return p.at + p.dx * static_cast<std::uint32_t>(x - t.anchorX) + p.dy * static_cast<std::uint32_t>(y - t.anchorY);
   };
   constexpr std::uint32_t background = 0x5A5A5A5Au;
+  // Every instruction set this processor runs draws the same pixels.
+  std::vector<RasterIsa> isas = {RasterIsa::Baseline};
+  if (BestRasterIsa() == RasterIsa::Avx2) isas.push_back(RasterIsa::Avx2);
   int drawn = 0, large = 0;
   for (int n = 0; n < 400; ++n) {
     const bool alpha = n % 2 == 1;
@@ -388,17 +398,31 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
         if (alpha) pixel |= at(setup.colour[3], x, y, setup) & 0xFF000000u;
         expected[y * width + x] = pixel;
       }
-    RenderTargets targets = {};
-    targets.colour = reinterpret_cast<BYTE*>(image.data());
-    targets.colourPitch = width * 4;
-    targets.colourFormat = {4, {16, 8, 0, alpha ? 24 : 0}, {8, 8, 8, alpha ? 8 : 0}, alpha ? 0xFF000000u : 0u};
-    targets.width = width;
-    targets.height = height;
-    for (int ty = 0; ty < height; ty += TileSize)
-      for (int tx = 0; tx < width; tx += TileSize)
-        RasterizeTriangle(setup, extras, block, nullptr, targets,
-                          TileRect{tx, ty, std::min(tx + TileSize, width), std::min(ty + TileSize, height)});
-    ASSERT_EQ(image, expected) << "triangle " << n << (alpha ? ", with alpha" : "");
+    // Tile by tile, each on a fresh background: a tile's pieces must change
+    // nothing outside it (other threads draw there).
+    std::vector<std::uint32_t> expectedInTile(width * height);
+    for (const RasterIsa isa : isas)
+      for (int ty = 0; ty < height; ty += TileSize)
+        for (int tx = 0; tx < width; tx += TileSize) {
+          const TileRect tile{tx, ty, std::min(tx + TileSize, width), std::min(ty + TileSize, height)};
+          for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+              const bool inTile = x >= tile.x0 && x < tile.x1 && y >= tile.y0 && y < tile.y1;
+              expectedInTile[y * width + x] = inTile ? expected[y * width + x] : background;
+            }
+          std::fill(image.begin(), image.end(), background);
+          RenderTargets targets = {};
+          targets.colour = reinterpret_cast<BYTE*>(image.data());
+          targets.colourPitch = width * 4;
+          targets.colourFormat = {4, {16, 8, 0, alpha ? 24 : 0}, {8, 8, 8, alpha ? 8 : 0}, alpha ? 0xFF000000u : 0u};
+          targets.width = width;
+          targets.height = height;
+          RasterBlock blockWithIsa = block;
+          blockWithIsa.isa = isa;
+          RasterizeTriangle(setup, extras, blockWithIsa, nullptr, targets, tile);
+          ASSERT_EQ(image, expectedInTile) << "triangle " << n << (alpha ? ", with alpha" : "") << ", instruction set "
+                                           << static_cast<int>(isa) << ", tile at " << tx << "," << ty;
+        }
   }
   EXPECT_GT(drawn, 200);
   EXPECT_GT(large, 10);

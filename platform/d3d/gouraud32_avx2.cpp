@@ -1,0 +1,204 @@
+// gouraud32_avx2.cpp: the common case's pieces in groups of eight lanes.
+//
+// A piece is the part of a triangle inside one tile. Each row of it is
+// drawn group by group, from its first column to its last: the lanes of a
+// group are tested against the three edges
+// at once (a lane is covered when no edge value is negative), and the
+// covered lanes are blended into the target. A row of a triangle covers one
+// run of pixels, the same run the span loop finds, and lane k of a group at
+// x holds the colour planes' value at x + k exactly: it is At(x) + k dx,
+// carried from group to group by 8 dx and from row to row by dy in
+// wrapping 32-bit arithmetic, as the baseline path does.
+//
+// A row's groups start at the piece's first column, or further left where
+// the last one would reach past the tile's end, so a group never reaches
+// into another thread's tile (nor past the target's right edge, where the
+// last tile ends); a tile narrower than a piece's groups, at that edge,
+// leaves the piece to the baseline path. Lanes outside the piece's columns
+// but inside its groups keep their pixel: outside the triangle's box no
+// lane passes the edge tests, and where the viewport cuts the box a mask
+// keeps them.
+//
+// Everything here is compiled for AVX2 and only called when the processor
+// has it; the file's functions have internal linkage (apart from the two
+// entry points), so no AVX2 copy of a shared inline function can stand in
+// for the baseline one elsewhere.
+#include "d3d/gouraud32_avx2.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if QUORVELLAN_D3D_AVX2
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+constexpr int Lanes = 8;
+constexpr int MaxGroups = TileSize / Lanes;  // a piece never spans more than a tile's width
+static_assert(TileSize % Lanes == 0, "a tile's width in whole groups");
+
+// {0, v, 2 v, ..., 7 v}: lane k's offset from lane 0 for a per-lane step v.
+inline __m256i LaneOffsets(std::int32_t v) {
+  return _mm256_mullo_epi32(_mm256_set1_epi32(v), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// A piece's vectors, all for the lanes of its first group in its first row:
+// the edge values, their steps to the next group and from the last group of
+// a row to the first of the next; the same for the colour channels; per
+// group, the lanes outside the piece's columns (when the viewport cuts the
+// triangle's box).
+struct Piece {
+  __m256i edge[3], edgeStep[3], edgeReturn[3];
+  __m256i colour[4], colourStep[4], colourReturn[4];
+  __m256i excluded[MaxGroups];
+};
+
+// vpshufb masks moving the top byte of each lane's channel to its place in
+// an X8R8G8B8 pixel (byte `place` of the lane) and clearing the others.
+struct ByteMask {
+  alignas(32) std::int8_t bytes[32];
+};
+constexpr ByteMask MakeByteMask(int place) {
+  ByteMask mask = {};
+  for (int i = 0; i < 32; ++i) mask.bytes[i] = (i & 3) == place ? static_cast<std::int8_t>((i & 12) + 3) : -128;
+  return mask;
+}
+constexpr ByteMask redBytes = MakeByteMask(2), greenBytes = MakeByteMask(1), blueBytes = MakeByteMask(0);
+inline __m256i Load(const ByteMask& mask) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.bytes)); }
+
+// `rows` rows of `Count` groups each, the first group of the first row at
+// `out`. Only the running values stay in registers; the steps are read
+// from the piece.
+template <bool Alpha, bool Columns, int Count>
+void DrawRows(const Piece& p, std::uint32_t* out, LONG pitch, int rows) {
+  constexpr int channels = Alpha ? 4 : 3;
+  const __m256i red = Load(redBytes), green = Load(greenBytes), blue = Load(blueBytes);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  __m256i e[3] = {p.edge[0], p.edge[1], p.edge[2]};
+  __m256i v[4] = {p.colour[0], p.colour[1], p.colour[2], p.colour[3]};
+  for (; rows > 0; --rows, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<BYTE*>(out) + pitch)) {
+    for (int g = 0; g < Count; ++g) {
+      // Sign bits set in the lanes that keep their pixel. Every group is
+      // stored, even one that keeps all its lanes: that is cheaper than the
+      // mispredicted branches of skipping it.
+      __m256i kept = _mm256_or_si256(_mm256_or_si256(e[0], e[1]), e[2]);
+      if constexpr (Columns) kept = _mm256_or_si256(kept, p.excluded[g]);
+      __m256i pixel = _mm256_or_si256(
+          _mm256_or_si256(_mm256_shuffle_epi8(v[0], red), _mm256_shuffle_epi8(v[1], green)),
+          _mm256_shuffle_epi8(v[2], blue));
+      if constexpr (Alpha) pixel = _mm256_or_si256(pixel, _mm256_and_si256(v[3], alphaMask));
+      auto* group = reinterpret_cast<float*>(out + Lanes * g);
+      const __m256 old = _mm256_loadu_ps(group);
+      _mm256_storeu_ps(group, _mm256_blendv_ps(_mm256_castsi256_ps(pixel), old, _mm256_castsi256_ps(kept)));
+      const bool last = g + 1 == Count;
+      for (int i = 0; i < 3; ++i) e[i] = _mm256_add_epi32(e[i], last ? p.edgeReturn[i] : p.edgeStep[i]);
+      for (int k = 0; k < channels; ++k) v[k] = _mm256_add_epi32(v[k], last ? p.colourReturn[k] : p.colourStep[k]);
+    }
+  }
+}
+
+// DrawRows for `count` (1 to Count) groups per row.
+template <bool Alpha, bool Columns, int Count>
+void DrawPiece(const Piece& p, std::uint32_t* out, LONG pitch, int rows, int count) {
+  if constexpr (Count > 1) {
+    if (count < Count) return DrawPiece<Alpha, Columns, Count - 1>(p, out, pitch, rows, count);
+  }
+  DrawRows<Alpha, Columns, Count>(p, out, pitch, rows);
+}
+
+inline std::uint32_t At(const PlaneU32& p, int dx, int dy) {
+  return p.at + p.dx * static_cast<std::uint32_t>(dx) + p.dy * static_cast<std::uint32_t>(dy);
+}
+
+// The piece [x0, x1] x [y0, y1]; false, with nothing drawn, when it is left
+// to the baseline path.
+template <bool Alpha>
+[[gnu::always_inline]] inline bool DrawPieceIfItFits(const TriangleSetup& t, const RenderTargets& targets,
+                                                      const TileRect& tile, int x0, int x1, int y0, int y1) {
+  constexpr int channels = Alpha ? 4 : 3;
+  const int count = ((x1 - x0) >> 3) + 1;  // groups per row, at most MaxGroups
+  // The groups start at the piece's first column, or further left where
+  // they would reach past the tile's end.
+  int left = x0;
+  if (left + Lanes * count > tile.x1) left = tile.x1 - Lanes * count;
+  if (left < tile.x0) return false;  // a tile narrower than the groups, at the target's right edge
+  const auto back = static_cast<std::uint32_t>(count - 1);  // groups from the first to the last of a row
+  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  Piece p;
+  for (int i = 0; i < 3; ++i) {
+    const std::int64_t a = std::int64_t{t.edgeA[i]} * 16, b = std::int64_t{t.edgeB[i]} * 16;
+    const std::int64_t e = a * left + b * y0 + t.edgeC[i];
+    if (!t.edgesFit32) {
+      // |E| at every lane of every row is at most this.
+      const std::int64_t reach =
+          (e < 0 ? -e : e) + (a < 0 ? -a : a) * (Lanes * count - 1) + (b < 0 ? -b : b) * (y1 - y0);
+      if (reach >= limit) return false;
+    }
+    const auto a32 = static_cast<std::int32_t>(a);
+    p.edge[i] = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(e)), LaneOffsets(a32));
+    const std::uint32_t step = static_cast<std::uint32_t>(a32) * Lanes;
+    p.edgeStep[i] = _mm256_set1_epi32(static_cast<std::int32_t>(step));
+    p.edgeReturn[i] = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(b) - step * back));
+  }
+  if (t.viewportCutsColumns) {
+    const __m256i first = _mm256_set1_epi32(x0), last = _mm256_set1_epi32(x1);
+    __m256i lane = _mm256_add_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int g = 0; g < count; ++g) {
+      p.excluded[g] = _mm256_or_si256(_mm256_cmpgt_epi32(first, lane), _mm256_cmpgt_epi32(lane, last));
+      lane = _mm256_add_epi32(lane, _mm256_set1_epi32(Lanes));
+    }
+  }
+  for (int k = 0; k < channels; ++k) {
+    const auto start = static_cast<std::int32_t>(At(t.colour[k], left - t.anchorX, y0 - t.anchorY));
+    const auto dx = static_cast<std::int32_t>(t.colour[k].dx);
+    p.colour[k] = _mm256_add_epi32(_mm256_set1_epi32(start), LaneOffsets(dx));
+    const std::uint32_t step = t.colour[k].dx * Lanes;
+    p.colourStep[k] = _mm256_set1_epi32(static_cast<std::int32_t>(step));
+    p.colourReturn[k] = _mm256_set1_epi32(static_cast<std::int32_t>(t.colour[k].dy - step * back));
+  }
+  auto* out = reinterpret_cast<std::uint32_t*>(targets.colour + static_cast<std::ptrdiff_t>(y0) * targets.colourPitch);
+  const int rows = y1 - y0 + 1;
+  if (t.viewportCutsColumns)
+    DrawPiece<Alpha, true, MaxGroups>(p, out + left, targets.colourPitch, rows, count);
+  else
+    DrawPiece<Alpha, false, MaxGroups>(p, out + left, targets.colourPitch, rows, count);
+  return true;
+}
+
+}  // namespace
+
+template <bool Alpha>
+void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
+                               const RenderTargets& targets, const TileRect& tile) {
+  int x0, x1, y0, y1;
+  if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
+  if (!DrawPieceIfItFits<Alpha>(t, targets, tile, x0, x1, y0, y1))
+    raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);
+}
+
+// Instantiated here, inside the AVX2 region: an instantiation outside it
+// would be compiled for the baseline.
+template void DrawGouraud32TriangleAvx2<false>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
+                                               const TextureView*, const RenderTargets&, const TileRect&);
+template void DrawGouraud32TriangleAvx2<true>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
+                                              const TextureView*, const RenderTargets&, const TileRect&);
+
+#pragma GCC pop_options
+
+#else  // no AVX2 path in this build
+
+template <bool Alpha>
+void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
+                               const RenderTargets& targets, const TileRect& tile) {
+  raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);  // never chosen: BestRasterIsa() is Baseline
+}
+
+template void DrawGouraud32TriangleAvx2<false>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
+                                               const TextureView*, const RenderTargets&, const TileRect&);
+template void DrawGouraud32TriangleAvx2<true>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
+                                              const TextureView*, const RenderTargets&, const TileRect&);
+
+#endif
