@@ -430,6 +430,29 @@ void CopyRow(BYTE* to, const BYTE* from, std::size_t bytes) {
   std::memcpy(to + i, from + i, bytes - i);
 }
 
+// A copy larger than the caches: the destination is written with streaming
+// stores, which do not first read each line they overwrite. The caller fences
+// once the rows are done.
+void StreamRow(BYTE* to, const BYTE* from, std::size_t bytes) {
+#if defined(__SSE2__)
+  std::size_t i = std::min(bytes, std::size_t((16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16));
+  std::memcpy(to, from, i);
+  for (; i + 64 <= bytes; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+  }
+  std::memcpy(to + i, from + i, bytes - i);
+#else
+  CopyRow(to, from, bytes);
+#endif
+}
+
 // Rows [top, bottom) of a copy go to one task: enough rows that a band is
 // worth a wake-up, and a few bands per thread so that a slow thread does not
 // hold up the rest.
@@ -462,6 +485,7 @@ struct CopyJob {
   DWORD count;  // pixels per destination row
   int sourceBytes, destinationBytes;
   unsigned bands;
+  bool streamed;  // plain copies of at least kStreamedCopyBytes
 };
 
 LONG SourceRowOf(const CopyJob& j, LONG y) {
@@ -484,9 +508,11 @@ void CopyRows(const CopyJob& j, LONG top, LONG bottom) {
     const BYTE* sourceRow = source.bits + std::ptrdiff_t(sy) * source.pitch;
     BYTE* destinationRow = destination.bits + std::ptrdiff_t(y) * destination.pitch + destinationLeft;
     if (j.same && !j.stretched) {
-      CopyRow(destinationRow,
-              sourceRow + std::size_t(j.sourceRect.left + (j.clip.left - j.destinationRect.left)) * j.sourceBytes,
-              rowBytes);
+      const BYTE* from = sourceRow + std::size_t(j.sourceRect.left + (j.clip.left - j.destinationRect.left)) * j.sourceBytes;
+      if (j.streamed)
+        StreamRow(destinationRow, from, rowBytes);
+      else
+        CopyRow(destinationRow, from, rowBytes);
     } else if (sy == previous) {
       CopyRow(destinationRow, destinationRow - destination.pitch, rowBytes);
     } else {
@@ -494,6 +520,9 @@ void CopyRows(const CopyJob& j, LONG top, LONG bottom) {
     }
     previous = sy;
   }
+#if defined(__SSE2__)
+  if (j.streamed) _mm_sfence();
+#endif
 }
 
 void CopyBand(void* context, unsigned index, unsigned /*worker*/) {
@@ -608,6 +637,7 @@ bool CopyPixels(const PixelView& source, const RECT& sr, const PixelView& destin
   job.destinationBytes = db;
   const LONG rows = clip.bottom - clip.top;
   job.bands = BandCount(pool, rows, std::size_t(job.count) * db);
+  job.streamed = same && !stretched && std::size_t(rows) * job.count * db >= kStreamedCopyBytes;
   if (job.bands == 1)
     CopyRows(job, clip.top, clip.bottom);
   else

@@ -109,6 +109,8 @@ void FillPixels(const PixelView& destination, const RECT& rect, DWORD value, Wor
 // quorvellan-blit-bench: a 1 MB copy is 40 us alone, 80 us with the wake-ups;
 // at 4 MB the pool is ahead).
 inline constexpr std::size_t kBandedCopyBytes = std::size_t(2) * 1024 * 1024;
+// Plain copies from this size on bypass the caches (a frame of 1280x720x32 and up).
+inline constexpr std::size_t kStreamedCopyBytes = std::size_t(3) * 1024 * 1024;
 
 // One pixel as 0xAARRGGBB, and back; for tests and GDI. Palette8 needs a palette.
 DWORD ReadPixelRaw(const PixelView& view, DWORD x, DWORD y);

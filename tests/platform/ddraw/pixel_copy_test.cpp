@@ -143,6 +143,48 @@ TEST(PixelCopyTest, BandedCopiesMatchTheSingleThreadedCopyForAnyPoolSize) {
   }
 }
 
+// Frame-sized plain copies take the cache-bypassing path: every pixel inside
+// the clip is the source's, wherever the rows start in memory (the clip's left
+// edge moves the destination off 16-byte alignment), and nothing outside it
+// is written.
+TEST(PixelCopyTest, LargePlainCopiesCopyEveryPixelInsideTheClipAndNothingElse) {
+  struct StreamCase {
+    const char* what;
+    F format;
+    RECT clip;
+    unsigned threads;  // 0: no pool
+  };
+  const StreamCase cases[] = {
+      {"32-bit, whole", F::X8R8G8B8, {0, 0, 1531, 1023}, 0},
+      {"32-bit, odd left edge and width", F::X8R8G8B8, {1, 3, 1530, 1020}, 0},
+      {"16-bit, odd left edge, banded", F::R5G6B5, {3, 0, 1528, 1023}, 5},
+  };
+  WorkerPool pool(1);
+  for (const StreamCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image source(c.format, 1531, 1023 * (c.format == F::R5G6B5 ? 2 : 1));
+    Scramble(source, 29);
+    Image target(c.format, source.width, source.height);
+    RECT clip = c.clip;
+    if (c.format == F::R5G6B5) clip.bottom = LONG(source.height);
+    ASSERT_GE(std::size_t(clip.right - clip.left) * (clip.bottom - clip.top) * target.layout.bytesPerPixel,
+              kStreamedCopyBytes)
+        << "the case must be large enough to bypass the caches";
+    if (c.threads) pool.Resize(c.threads);
+    ASSERT_TRUE(CopyPixels(source.View(), source.Whole(), target.View(), target.Whole(), clip,
+                           c.threads ? &pool : nullptr));
+    std::size_t wrong = 0;
+    for (DWORD y = 0; y < target.height; ++y) {
+      for (DWORD x = 0; x < target.width; ++x) {
+        const bool inside = LONG(x) >= clip.left && LONG(x) < clip.right && LONG(y) >= clip.top && LONG(y) < clip.bottom;
+        const DWORD expected = inside ? ReadPixelRaw(source.View(), x, y) : (c.format == F::R5G6B5 ? 0xA5A5u : 0xA5A5A5A5u);
+        if (ReadPixelRaw(target.View(), x, y) != expected && ++wrong <= 3) ADD_FAILURE() << "pixel " << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 TEST(PixelCopyTest, BandedFillsMatchTheSingleThreadedFill) {
   WorkerPool pool(7);
   for (F id : {F::X8R8G8B8, F::R5G6B5, F::Palette8}) {
