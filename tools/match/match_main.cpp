@@ -17,7 +17,6 @@
 // 1 a screenshot could not be read, the sizes differ, the device could not
 // be created, a frame failed, or a file could not be written.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,13 +24,14 @@
 #include <system_error>
 #include <vector>
 
-#include "arena/arena.h"
 #include "headless_saver.h"
 #include "image_difference.h"
 #include "png_file.h"
+#include "saver_arguments.h"
 
 namespace {
 
+constexpr const char* kProgram = "quorvellan-match";
 constexpr const char* kUsage =
     "usage: quorvellan-match --shot FILE.png [--shot ...] [--balls N] [--view static|panning] [--software]\n"
     "                        [--frames N] [--out DIR]\n"
@@ -54,20 +54,6 @@ struct MatchRequest {
   std::string outDir;  // empty: no images
 };
 
-bool ParseNumber(std::string_view text, int low, int high, int& value) {
-  int parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
-  if (parsed < low || parsed > high) return false;
-  value = parsed;
-  return true;
-}
-
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "quorvellan-match: %s (see --help)\n", message.c_str());
-  return 2;
-}
-
 // 0: go on; -1: --help was printed; 2: refused with a message.
 int ParseArguments(int argc, char** argv, MatchRequest& request) {
   for (int i = 1; i < argc; ++i) {
@@ -76,44 +62,33 @@ int ParseArguments(int argc, char** argv, MatchRequest& request) {
       std::fputs(kUsage, stdout);
       return -1;
     }
-    if (option == "--software") {
-      request.saver.softwareOnly = true;
-      continue;
-    }
-    if (option != "--shot" && option != "--balls" && option != "--view" && option != "--frames" && option != "--out")
-      return Refuse("unknown option '" + std::string(option) + "'");
-    if (i + 1 >= argc) return Refuse(std::string(option) + " needs a value");
+    // --size is not one: the screenshots give the desktop size.
+    const SaverOption saverOption = ReadSaverOption(kProgram, SizeOption::NotAccepted, argc, argv, i, request.saver);
+    if (saverOption == SaverOption::Refused) return 2;
+    if (saverOption == SaverOption::Read) continue;
+    if (option != "--shot" && option != "--frames" && option != "--out")
+      return Refuse(kProgram, "unknown option '" + std::string(option) + "'");
+    if (i + 1 >= argc) return Refuse(kProgram, std::string(option) + " needs a value");
     const std::string_view value = argv[++i];
     const std::string quoted = "'" + std::string(value) + "'";
     if (option == "--shot") {
-      if (value.empty()) return Refuse("--shot needs a file name");
-      if (request.shots.size() == kMaxShots) return Refuse("more than 16 screenshots");
+      if (value.empty()) return Refuse(kProgram, "--shot needs a file name");
+      if (request.shots.size() == kMaxShots) return Refuse(kProgram, "more than 16 screenshots");
       request.shots.emplace_back(value);
-    } else if (option == "--balls") {
-      if (!ParseNumber(value, 0, MaxBalls, request.saver.ballCount))
-        return Refuse("--balls " + quoted + " is not a whole number in 0..500");
-    } else if (option == "--view") {
-      if (value == "static") {
-        request.saver.staticView = true;
-      } else if (value == "panning") {
-        request.saver.staticView = false;
-      } else {
-        return Refuse("--view " + quoted + " is neither 'static' nor 'panning'");
-      }
     } else if (option == "--frames") {
       if (!ParseNumber(value, 1, kMaxFrames, request.frames))
-        return Refuse("--frames " + quoted + " is not a whole number in 1..99999");
+        return Refuse(kProgram, "--frames " + quoted + " is not a whole number in 1..99999");
     } else {
-      if (value.empty()) return Refuse("--out needs a directory name");
+      if (value.empty()) return Refuse(kProgram, "--out needs a directory name");
       request.outDir = std::string(value);
     }
   }
-  if (request.shots.empty()) return Refuse("no --shot given");
+  if (request.shots.empty()) return Refuse(kProgram, "no --shot given");
   return 0;
 }
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "quorvellan-match: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
   return 1;
 }
 
@@ -145,8 +120,8 @@ int main(int argc, char** argv) {
     if (matches[i].shot.width != first.width || matches[i].shot.height != first.height)
       return Fail(request.shots[i] + " is not the size of " + request.shots[0]);
   }
-  if (matches[0].shot.width < 16 || matches[0].shot.height < 16 || matches[0].shot.width > 8192 ||
-      matches[0].shot.height > 8192)
+  if (matches[0].shot.width < kMinSaverSide || matches[0].shot.height < kMinSaverSide ||
+      matches[0].shot.width > kMaxSaverSide || matches[0].shot.height > kMaxSaverSide)
     return Fail(request.shots[0] + ": the sides must be 16..8192");
   request.saver.width = static_cast<DWORD>(matches[0].shot.width);
   request.saver.height = static_cast<DWORD>(matches[0].shot.height);

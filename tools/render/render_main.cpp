@@ -7,19 +7,19 @@
 // Exit status: 0 done; 2 a malformed or out-of-range command line (one
 // message on stderr); 1 the device could not be created, a frame failed, or a
 // file could not be written.
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "arena/arena.h"
 #include "headless_saver.h"
 #include "png_file.h"
+#include "saver_arguments.h"
 
 namespace {
 
+constexpr const char* kProgram = "quorvellan-render";
 constexpr const char* kUsage =
     "usage: quorvellan-render [--size WxH] [--balls N] [--view static|panning] [--software] [--frames N] [--every K]\n"
     "                         [--out DIR]\n"
@@ -34,8 +34,6 @@ constexpr const char* kUsage =
     "  --out DIR      where frame-NNNNN.png go, created if missing (default: the current directory)\n"
     "  --help         this text\n";
 
-constexpr int kMaxSide = 8192;
-constexpr int kMinSide = 16;
 constexpr int kMaxFrames = 99999;  // five digits in the file names
 
 struct RenderRequest {
@@ -45,32 +43,6 @@ struct RenderRequest {
   std::string outDir = ".";
 };
 
-// A whole decimal number in [low, high]; false for anything else.
-bool ParseNumber(std::string_view text, int low, int high, int& value) {
-  int parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return false;
-  if (parsed < low || parsed > high) return false;
-  value = parsed;
-  return true;
-}
-
-bool ParseSize(std::string_view text, DWORD& width, DWORD& height) {
-  const std::size_t x = text.find('x');
-  if (x == std::string_view::npos) return false;
-  int w = 0, h = 0;
-  if (!ParseNumber(text.substr(0, x), kMinSide, kMaxSide, w) || !ParseNumber(text.substr(x + 1), kMinSide, kMaxSide, h))
-    return false;
-  width = static_cast<DWORD>(w);
-  height = static_cast<DWORD>(h);
-  return true;
-}
-
-int Refuse(const std::string& message) {
-  std::fprintf(stderr, "quorvellan-render: %s (see --help)\n", message.c_str());
-  return 2;
-}
-
 // 0: go on; -1: --help was printed; 2: refused with a message.
 int ParseArguments(int argc, char** argv, RenderRequest& request) {
   for (int i = 1; i < argc; ++i) {
@@ -79,44 +51,28 @@ int ParseArguments(int argc, char** argv, RenderRequest& request) {
       std::fputs(kUsage, stdout);
       return -1;
     }
-    if (option == "--software") {
-      request.saver.softwareOnly = true;
-      continue;
-    }
-    if (option != "--size" && option != "--balls" && option != "--view" && option != "--frames" &&
-        option != "--every" && option != "--out")
-      return Refuse("unknown option '" + std::string(option) + "'");
-    if (i + 1 >= argc) return Refuse(std::string(option) + " needs a value");
+    const SaverOption saverOption = ReadSaverOption(kProgram, SizeOption::Accepted, argc, argv, i, request.saver);
+    if (saverOption == SaverOption::Refused) return 2;
+    if (saverOption == SaverOption::Read) continue;
+    if (option != "--frames" && option != "--every" && option != "--out")
+      return Refuse(kProgram, "unknown option '" + std::string(option) + "'");
+    if (i + 1 >= argc) return Refuse(kProgram, std::string(option) + " needs a value");
     const std::string_view value = argv[++i];
     const std::string quoted = "'" + std::string(value) + "'";
-    if (option == "--size") {
-      if (!ParseSize(value, request.saver.width, request.saver.height))
-        return Refuse("--size " + quoted + " is not WxH with both sides in 16..8192");
-    } else if (option == "--balls") {
-      if (!ParseNumber(value, 0, MaxBalls, request.saver.ballCount))
-        return Refuse("--balls " + quoted + " is not a whole number in 0..500");
-    } else if (option == "--view") {
-      if (value == "static") {
-        request.saver.staticView = true;
-      } else if (value == "panning") {
-        request.saver.staticView = false;
-      } else {
-        return Refuse("--view " + quoted + " is neither 'static' nor 'panning'");
-      }
-    } else if (option == "--frames") {
+    if (option == "--frames") {
       if (!ParseNumber(value, 1, kMaxFrames, request.frames))
-        return Refuse("--frames " + quoted + " is not a whole number in 1..99999");
+        return Refuse(kProgram, "--frames " + quoted + " is not a whole number in 1..99999");
     } else if (option == "--every") {
       if (!ParseNumber(value, 1, kMaxFrames, request.every))
-        return Refuse("--every " + quoted + " is not a whole number in 1..99999");
+        return Refuse(kProgram, "--every " + quoted + " is not a whole number in 1..99999");
     } else {
-      if (value.empty()) return Refuse("--out needs a directory name");
+      if (value.empty()) return Refuse(kProgram, "--out needs a directory name");
       request.outDir = std::string(value);
     }
   }
   if (request.every > request.frames)
-    return Refuse("--every " + std::to_string(request.every) + " is more than --frames " +
-                  std::to_string(request.frames) + ": no frame would be written");
+    return Refuse(kProgram, "--every " + std::to_string(request.every) + " is more than --frames " +
+                                std::to_string(request.frames) + ": no frame would be written");
   return 0;
 }
 
@@ -131,7 +87,7 @@ std::string FramePath(const RenderRequest& request, int frame) {
 }
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "quorvellan-render: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
   return 1;
 }
 
