@@ -115,19 +115,6 @@ programs:								      \\
 EOF
 "${as_root[@]}" chown "$user:" "$work/home/.xscreensaver"
 
-# paddles_on_screen [CROP]: the paddle colours a screenshot of the screen (or
-# of the geometry CROP, WxH+X+Y) shows, retried for 15 s while frames come.
-paddles_on_screen() {
-  local found=""
-  for _ in $(seq 30); do
-    import -window root ${1:+-crop "$1" +repage} "PNG24:$work/shot.png" 2>/dev/null
-    found=$(python3 "$png_pixels" paddles "$work/shot.png")
-    [ "$found" = "red green blue yellow" ] && break
-    sleep 0.5
-  done
-  echo "$found"
-}
-
 # wait_for_saver WHAT: the one saver process of the user (15 s); sets saver.
 wait_for_saver() {
   saver=""
@@ -226,11 +213,7 @@ settings_pid=""
 
 # 4. The daemon's end leaves nothing of the user running.
 "${as_user[@]}" xscreensaver-command -exit >>"$work/command.log" 2>&1 || fail "xscreensaver-command -exit failed"
-for _ in $(seq 100); do
-  kill -0 "$daemon_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$daemon_pid" 2>/dev/null && fail "the daemon runs on after -exit"
+wait_for_end "$daemon_pid" 10 || fail "the daemon runs on after -exit"
 daemon_pid=""
 for _ in $(seq 50); do
   [ -z "$(processes_of_user)" ] && break

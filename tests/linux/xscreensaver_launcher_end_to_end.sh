@@ -39,29 +39,7 @@ term_bound_ms=2000
 
 # paddles_in_window: the paddle colours the parent window (400 x 300 at 50, 50)
 # shows, retried for 15 s while frames come.
-paddles_in_window() {
-  local found=""
-  for _ in $(seq 30); do
-    import -window root -crop 400x300+50+50 +repage "PNG24:$work/shot.png" 2>/dev/null
-    found=$(python3 "$png_pixels" paddles "$work/shot.png")
-    [ "$found" = "red green blue yellow" ] && break
-    sleep 0.5
-  done
-  echo "$found"
-}
-
-# start_parent: the other client's window; sets helper_pid, parent (0x...).
-start_parent() {
-  "$helper" parent >"$work/parent.log" 2>&1 &
-  helper_pid=$!
-  others+=("$helper_pid")
-  for _ in $(seq 100); do
-    grep -Eq '^0x[0-9a-f]+$' "$work/parent.log" && break
-    sleep 0.1
-  done
-  parent=$(head -n 1 "$work/parent.log")
-  [ -n "$parent" ] || fail "the helper made no parent window"
-}
+paddles_in_window() { paddles_on_screen 400x300+50+50; }
 
 # saver_command_line PID: its arguments, one per line (empty once it is gone).
 saver_command_line() {
@@ -178,11 +156,7 @@ test_window_end() {
   found=$(paddles_in_window)
   [ "$found" = "red green blue yellow" ] || fail "the window shows the paddle colours '$found'"
   kill "$helper_pid"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the saver runs on after its window's end"
+  wait_for_end "$pid" 10 || fail "the saver runs on after its window's end"
   wait "$pid"
   local status=$?
   [ "$status" -eq 0 ] || fail "the saver ended with status $status after its window's end, not 0"
@@ -190,7 +164,7 @@ test_window_end() {
 
 term_times=()
 test_refusals
-start_parent
+start_parent_window "$helper"
 test_ways_of_naming_the_window
 test_window_end
 

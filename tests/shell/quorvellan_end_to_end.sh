@@ -43,54 +43,14 @@ store=$XDG_CONFIG_HOME/quorvellan/user.reg
 here=$(cd "$(dirname "$0")" && pwd)
 export LSAN_OPTIONS="suppressions=$here/../platform/host/dialog/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-# top_window_of CAPTION: the X id of our top-level window with that caption.
-# By the tree, not xdotool's name search: with GTK's locale in the process, SDL
-# writes the title in a text encoding that xdotool does not decode.
-top_window_of() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xwininfo -root -tree | awk -v name="\"$1\":" 'index($0, name) { print $1; exit }')
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-
 # wait_exit PID STATUS WHAT: the process ends within 10 s with that status.
-wait_exit() {
-  for _ in $(seq 100); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$1" 2>/dev/null && fail "$3: quorvellan is still running"
-  wait "$1"
-  local status=$?
-  [ "$status" -eq "$2" ] || fail "$3: quorvellan ended with status $status, not $2"
-}
+wait_exit() { expect_end "$1" 10 "$2" "$3: quorvellan"; }
 
 # still_running PID WHAT: the process has not ended a second after the input
 # that must not end it (the one check that can only wait a fixed time).
 still_running() {
   sleep 1
   kill -0 "$1" 2>/dev/null || fail "$2: quorvellan ended"
-}
-
-# paddles_on_screen [CROP]: the paddle colours a screenshot shows (of the
-# geometry CROP, WxH+X+Y, when given), retried for 15 s while frames come.
-# The last screenshot stays in $work/shot.png.
-paddles_on_screen() {
-  local found=""
-  for _ in $(seq 30); do
-    if [ $# -eq 1 ]; then
-      import -window root -crop "$1" +repage "PNG24:$work/shot.png" 2>/dev/null
-    else
-      import -window root "PNG24:$work/shot.png" 2>/dev/null
-    fi
-    found=$(python3 "$png_pixels" paddles "$work/shot.png")
-    [ "$found" = "red green blue yellow" ] && break
-    sleep 0.5
-  done
-  echo "$found"
 }
 
 # brightest FILE X0 X1 Y0 Y1: the brightest channel value of the pixels
@@ -114,7 +74,7 @@ start_saver() {
   local found
   found=$(paddles_on_screen)
   [ "$found" = "red green blue yellow" ] || fail "full screen: the screen shows the paddle colours '$found'"
-  screen=$(top_window_of "Screen Saver")
+  screen=$(window_in_tree "Screen Saver")
   [ -n "$screen" ] || fail "full screen: no saver window"
 }
 
@@ -295,15 +255,7 @@ test_dialog_escape() {
 
 # 3. The preview inside another client's window (white, 400 x 300 at 50, 50).
 test_preview() {
-  "$helper" parent >"$work/parent.log" 2>&1 &
-  helper_pid=$!
-  others+=("$helper_pid")
-  for _ in $(seq 100); do
-    grep -Eq '^0x[0-9a-f]+$' "$work/parent.log" && break
-    sleep 0.1
-  done
-  parent=$(head -n 1 "$work/parent.log")
-  [ -n "$parent" ] || fail "the helper made no parent window"
+  start_parent_window "$helper"
   "$saver" /p "$((parent))" >"$work/preview.log" 2>&1 &
   local preview_pid=$!
   others+=("$preview_pid")

@@ -5,8 +5,12 @@
 #   begin_work NAME         $work = a fresh /tmp/NAME.XXXXXX, removed at exit; the
 #                           processes in $others and $xvfb_pid are killed then
 #   fail MESSAGE            print it and the tail of every log in $work, exit 1
-# Also sources virtual_display.sh (start_virtual_display).
+# Also sources virtual_display.sh (start_virtual_display), process_wait.sh
+# (wait_for_end, expect_end) and x_windows.sh (window_in_tree,
+# start_parent_window, paddles_on_screen).
 . "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
 
 require_tools() {
   local tool

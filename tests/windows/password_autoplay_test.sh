@@ -18,8 +18,7 @@ cases=(
 )
 
 for row in "${cases[@]}"; do
-  IFS='|' read -r name version password answer after expected <<<"$row"
-  for field in name version password answer after expected; do read -r "$field" <<<"${!field}"; done  # the padding off
+  read_row "$row" name version password answer after expected
 
   report_as "$version"
   use_password "$password"
@@ -32,7 +31,7 @@ for row in "${cases[@]}"; do
   fi
   wait_exit 0 "$name: the end"
   if [ "$expected" = asked ]; then
-    expect_log "$name" "load $system_library" "verify 1 WindowsScreenSaverClass running=1 -> 1" "free"
+    expect_log "$name" "${asked_once[@]}"
   else
     expect_log "$name"
   fi

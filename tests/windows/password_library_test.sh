@@ -12,9 +12,6 @@ set -uo pipefail
 . "$(dirname "$0")/password_test_support.sh"
 begin_password_work quorvellan-password-library
 
-# What the log holds after a run with the system directory's verifier asked once.
-asked=("load $system_library" "verify 1 WindowsScreenSaverClass running=1 -> 1" "free")
-
 # case                            | Wine reports | ScreenSaveUsePassword | ours in the system directory | ours beside the saver | log
 cases=(
   "the system's and a planted one | win98 | 1 | yes | yes | asked"
@@ -25,8 +22,7 @@ cases=(
 )
 
 for row in "${cases[@]}"; do
-  IFS='|' read -r name version password system planted expected <<<"$row"
-  for field in name version password system planted expected; do read -r "$field" <<<"${!field}"; done  # the padding off
+  read_row "$row" name version password system planted expected
 
   report_as "$version"
   use_password "$password"
@@ -42,7 +38,7 @@ for row in "${cases[@]}"; do
   press_key
   wait_exit 0 "$name: after a key press"
   if [ "$expected" = asked ]; then
-    expect_log "$name" "${asked[@]}"
+    expect_log "$name" "${asked_once[@]}"
   else
     expect_log "$name"
   fi

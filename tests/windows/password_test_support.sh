@@ -21,6 +21,9 @@
 #   post_close WHAT           another process posts WM_CLOSE to the saver window
 #   ask_autoplay              another process asks the saver "QueryCancelAutoPlay"; prints the answer
 #   window_named CAPTION      the X id of the saver's window with that caption, once it exists (10 s)
+#   read_row ROW NAME...      the fields of a table row "a | b | ..." into the variables NAME..., padding off
+#   ${asked_once[@]}          the verifier's log of a run that loaded the system directory's verifier
+#                             and asked it once, accepted
 # Needs WINEPREFIX, DISPLAY (a server at 1024x768) and QUORVELLAN_WINDOWS_BIN,
 # as scripts/test-windows sets them.
 . "$(dirname "${BASH_SOURCE[0]}")/../support/end_to_end.sh"
@@ -30,6 +33,7 @@ desktop_key='HKCU\Control Panel\Desktop'
 # Where the saver's GetSystemDirectoryA points in a 32-bit prefix, whatever
 # version Wine reports: the load line of the log shows it.
 system_library='C:\windows\system32\PASSWORD.CPL'
+asked_once=("load $system_library" "verify 1 WindowsScreenSaverClass running=1 -> 1" "free")
 
 begin_password_work() {
   require_tools wine wineserver xdotool xwininfo import cmp
@@ -122,15 +126,7 @@ expect_family() {
   [ "$status" -eq "$expected" ] || fail "quorvellan.scr /a ended with $status, not $expected: Wine does not report the $1 family to it"
 }
 
-window_named() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xwininfo -root -tree | awk -v name="\"$1\": (\"quorvellan.scr\"" 'index($0, name) { print $1; exit }')
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
+window_named() { window_in_tree "$1" quorvellan.scr; }
 
 # screen_changes TRIES: two screenshots half a second apart differ (frames
 # are drawn); up to TRIES times.
@@ -160,14 +156,10 @@ press_key() {
 }
 
 wait_exit() {
-  for _ in $(seq 150); do
-    kill -0 "$saver_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$saver_pid" 2>/dev/null && fail "$2: the saver is still running"
+  wait_for_end "$saver_pid" 15 || fail "$2: the saver is still running"
   wait "$saver_pid"
   local status=$?
-  saver_pid=""
+  saver_pid=""  # gone: nothing for the cleanup to stop
   [ "$status" -eq "$1" ] || fail "$2: the saver ended with status $status, not $1"
 }
 
@@ -222,3 +214,10 @@ post_close() {
 
 # The shell's question before AutoPlay, from another process.
 ask_autoplay() { from_outside AskCancelAutoPlay | sed -n 's/^autoplay answer=//p'; }
+
+read_row() {
+  local row=$1 field
+  shift
+  IFS='|' read -r "$@" <<<"$row"
+  for field in "$@"; do read -r "$field" <<<"${!field}"; done
+}

@@ -84,16 +84,7 @@ expect_pixel() {
 }
 
 # wait_exit PID WHAT: the process ends within 10 s with status 0.
-wait_exit() {
-  for _ in $(seq 100); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$1" 2>/dev/null && fail "$2: the probe is still running"
-  wait "$1"
-  local status=$?
-  [ "$status" -eq 0 ] || fail "$2: the probe ended with status $status"
-}
+wait_exit() { expect_end "$1" 10 0 "$2: the probe"; }
 
 # 1. A top-level window.
 caption="quorvellan-probe-$$"
@@ -166,11 +157,7 @@ wait_for "$work/fullscreen.log" '^WM_DESTROY$'
 wait_exit "$probe_pid" "SIGTERM"
 
 # 3. A child inside another client's window, ended by its parent's end.
-"$helper" parent >"$work/parent.log" 2>&1 &
-helper_pid=$!
-others+=("$helper_pid")
-wait_for "$work/parent.log" '^0x[0-9a-f]+$'
-parent=$(head -n 1 "$work/parent.log")
+start_parent_window "$helper"
 "$probe" --child "$parent" --colour 0xC04020 >"$work/child.log" 2>&1 &
 probe_pid=$!
 others+=("$probe_pid")
