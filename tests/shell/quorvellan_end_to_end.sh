@@ -274,6 +274,19 @@ test_preview() {
 
   kill "$helper_pid"
   wait_exit "$preview_pid" 0 "the preview after its parent's end"
+
+  # The parent may go in the middle of a present (a settings program closes
+  # its preview pane whenever it likes): a few more times, while frames come.
+  local round
+  for round in 1 2 3 4 5; do
+    start_parent_window "$helper"
+    "$saver" /p "$((parent))" >"$work/preview-$round.log" 2>&1 &
+    preview_pid=$!
+    others+=("$preview_pid")
+    still_running "$preview_pid" "preview round $round before its parent's end"
+    kill "$helper_pid"
+    wait_exit "$preview_pid" 0 "preview round $round after its parent's end"
+  done
 }
 
 # 4. Nothing to run.

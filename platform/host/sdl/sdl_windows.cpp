@@ -36,8 +36,13 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
   const bool ok = request.foreignParent ? CreateForeignChild(request, made) : CreateSdlWindow(request, made);
   if (!ok) return false;
 
-  // The first driver that waits for the vertical blank (OpenGL), else SDL's software one.
-  made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_PRESENTVSYNC);
+  // Our own windows: the first driver that waits for the vertical blank
+  // (OpenGL), else SDL's software one. Inside a foreign window, always the
+  // software one: the owner may destroy that window (and ours with it) at any
+  // moment, and Mesa's software OpenGL, presenting into a window that just
+  // went, reads past its own buffers; the software driver's image requests
+  // only earn an X error, which the trap drops.
+  if (!request.foreignParent) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!made.renderer) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_SOFTWARE);
   if (!made.renderer) {
     std::fprintf(stderr, "quorvellan: cannot draw into a window: %s\n", SDL_GetError());
