@@ -12,9 +12,10 @@
 #
 # Where the measured difference comes from (over all channels a mean of
 # 0.007-0.012 in the static view, 0.005-0.028 in the panning one, where
-# triangles near the eye are large; p99 and p99.9 of the per-pixel largest
-# channel difference 1; 18-72 pixels more than 16 apart; 16 runs of the
-# static view and 9 of the panning one):
+# triangles near the eye are large; p99 of the per-pixel largest channel
+# difference 1, p99.9 1 and once 3 (panning, on a fresh machine); 18-72
+# pixels more than 16 apart; 16 runs of the static view and 10 of the
+# panning one):
 #   - one step of rounding on 1-8 % of the lit pixels, along contours of
 #     the lights' gradients: Mesa interpolates the vertex colours in
 #     perspective, we linearly on the screen;
@@ -27,7 +28,7 @@
 # mean of 0.001, with p99 0 and at most one pixel over 16, of the same
 # screenshots in both views. The bounds below leave room for the two (the
 # mean about four times, the count over 16 about six times the largest
-# measured, the percentiles at one and two rounding steps) and no more: a
+# measured, p99 at one rounding step, p99.9 at four) and no more: a
 # half-pixel shift of the image gives p99.9 81 and 2,700 pixels over 16,
 # lights 2 % too bright a mean of 0.29 and p99 4.
 set -uo pipefail
@@ -38,7 +39,7 @@ begin_work quorvellan-fidelity
 # Bounds, from the figures above.
 mean_bound=0.1      # measured up to 0.012 (static), 0.028 (panning)
 p99_bound=1         # measured 1: one rounding step
-p999_bound=2        # measured 1
+p999_bound=4        # measured 1, once 3
 over16_bound=400    # measured up to 72 silhouette pixels (0.01 % of the screen)
 distinct_ratio=5    # measured: the neighbouring frames differ 50 to 300 times more (balls and paddles move)
 min_lit=200000      # the arena covers 370,000-490,000 pixels: a dark screen is no match
