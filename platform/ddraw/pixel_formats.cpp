@@ -412,46 +412,35 @@ namespace {
 // One row of bytes. glibc's memcpy of a few kilobytes uses REP MOVSB, which on
 // some processors runs ten times slower when the destination sits just past
 // the source modulo 4096 (surfaces from new[] often do); plain vector loads and
-// stores do not care.
-void CopyRow(BYTE* to, const BYTE* from, std::size_t bytes) {
+// stores do not care. A copy larger than the caches writes the destination
+// with streaming stores (`kStream`), which do not first read each line they
+// overwrite; those need a 16-byte aligned destination, and the caller fences
+// once the rows are done.
+template <bool kStream>
+void CopyRowWith(BYTE* to, const BYTE* from, std::size_t bytes) {
   std::size_t i = 0;
 #if defined(__SSE2__)
+  if constexpr (kStream) {
+    i = std::min(bytes, std::size_t((16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16));
+    std::memcpy(to, from, i);
+  }
   for (; i + 64 <= bytes; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), a);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16 * k));
+    for (int k = 0; k < 4; ++k) {
+      __m128i* at = reinterpret_cast<__m128i*>(to + i + 16 * k);
+      if constexpr (kStream)
+        _mm_stream_si128(at, v[k]);
+      else
+        _mm_storeu_si128(at, v[k]);
+    }
   }
 #endif
   std::memcpy(to + i, from + i, bytes - i);
 }
 
-// A copy larger than the caches: the destination is written with streaming
-// stores, which do not first read each line they overwrite. The caller fences
-// once the rows are done.
-void StreamRow(BYTE* to, const BYTE* from, std::size_t bytes) {
-#if defined(__SSE2__)
-  std::size_t i = std::min(bytes, std::size_t((16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16));
-  std::memcpy(to, from, i);
-  for (; i + 64 <= bytes; i += 64) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
-    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
-  }
-  std::memcpy(to + i, from + i, bytes - i);
-#else
-  CopyRow(to, from, bytes);
-#endif
-}
+void CopyRow(BYTE* to, const BYTE* from, std::size_t bytes) { CopyRowWith<false>(to, from, bytes); }
+void StreamRow(BYTE* to, const BYTE* from, std::size_t bytes) { CopyRowWith<true>(to, from, bytes); }
 
 // Rows [top, bottom) of a copy go to one task: enough rows that a band is
 // worth a wake-up, and a few bands per thread so that a slow thread does not
