@@ -69,34 +69,66 @@ constexpr ByteMask MakeByteMask(int place) {
 constexpr ByteMask redBytes = MakeByteMask(2), greenBytes = MakeByteMask(1), blueBytes = MakeByteMask(0);
 inline __m256i Load(const ByteMask& mask) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.bytes)); }
 
+// The running values of a row's current group: the three edge values and
+// the colour channels. Named values, not arrays: at -O2 (a profiling
+// build) GCC kept arrays on the stack and stepped them in loops of their
+// own, as many instructions again as the drawing; -O3 unrolled them.
+struct Running {
+  __m256i e0, e1, e2;
+  __m256i red, green, blue, alpha;
+};
+
+struct ChannelMasks {
+  __m256i red, green, blue, alpha;
+};
+
+// Blends one group's covered lanes into the target at `group`.
+template <bool Alpha, bool Columns>
+[[gnu::always_inline]] inline void StoreGroup(const Running& r, const ChannelMasks& m, __m256i excluded,
+                                              std::uint32_t* group) {
+  // Sign bits set in the lanes that keep their pixel. Every group is
+  // stored, even one that keeps all its lanes: that is cheaper than the
+  // mispredicted branches of skipping it.
+  __m256i kept = _mm256_or_si256(_mm256_or_si256(r.e0, r.e1), r.e2);
+  if constexpr (Columns) kept = _mm256_or_si256(kept, excluded);
+  __m256i pixel = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(r.red, m.red), _mm256_shuffle_epi8(r.green, m.green)),
+                                  _mm256_shuffle_epi8(r.blue, m.blue));
+  if constexpr (Alpha) pixel = _mm256_or_si256(pixel, _mm256_and_si256(r.alpha, m.alpha));
+  auto* at = reinterpret_cast<float*>(group);
+  const __m256 old = _mm256_loadu_ps(at);
+  _mm256_storeu_ps(at, _mm256_blendv_ps(_mm256_castsi256_ps(pixel), old, _mm256_castsi256_ps(kept)));
+}
+
+// Adds one step (to the next group, or back to the next row's first) to
+// every running value.
+template <bool Alpha>
+[[gnu::always_inline]] inline void Advance(Running& r, const __m256i* edge, const __m256i* colour) {
+  r.e0 = _mm256_add_epi32(r.e0, edge[0]);
+  r.e1 = _mm256_add_epi32(r.e1, edge[1]);
+  r.e2 = _mm256_add_epi32(r.e2, edge[2]);
+  r.red = _mm256_add_epi32(r.red, colour[0]);
+  r.green = _mm256_add_epi32(r.green, colour[1]);
+  r.blue = _mm256_add_epi32(r.blue, colour[2]);
+  if constexpr (Alpha) r.alpha = _mm256_add_epi32(r.alpha, colour[3]);
+}
+
 // `rows` rows of `Count` groups each, the first group of the first row at
 // `out`. Only the running values stay in registers; the steps are read
 // from the piece.
 template <bool Alpha, bool Columns, int Count>
 void DrawRows(const Piece& p, std::uint32_t* out, LONG pitch, int rows) {
-  constexpr int channels = Alpha ? 4 : 3;
-  const __m256i red = Load(redBytes), green = Load(greenBytes), blue = Load(blueBytes);
-  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  __m256i e[3] = {p.edge[0], p.edge[1], p.edge[2]};
-  __m256i v[4] = {p.colour[0], p.colour[1], p.colour[2], p.colour[3]};
+  const ChannelMasks masks = {Load(redBytes), Load(greenBytes), Load(blueBytes),
+                              _mm256_set1_epi32(static_cast<int>(0xFF000000u))};
+  Running r = {p.edge[0],   p.edge[1],   p.edge[2], p.colour[0],
+               p.colour[1], p.colour[2], Alpha ? p.colour[3] : _mm256_setzero_si256()};
   for (; rows > 0; --rows, out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<BYTE*>(out) + pitch)) {
-    for (int g = 0; g < Count; ++g) {
-      // Sign bits set in the lanes that keep their pixel. Every group is
-      // stored, even one that keeps all its lanes: that is cheaper than the
-      // mispredicted branches of skipping it.
-      __m256i kept = _mm256_or_si256(_mm256_or_si256(e[0], e[1]), e[2]);
-      if constexpr (Columns) kept = _mm256_or_si256(kept, p.excluded[g]);
-      __m256i pixel = _mm256_or_si256(
-          _mm256_or_si256(_mm256_shuffle_epi8(v[0], red), _mm256_shuffle_epi8(v[1], green)),
-          _mm256_shuffle_epi8(v[2], blue));
-      if constexpr (Alpha) pixel = _mm256_or_si256(pixel, _mm256_and_si256(v[3], alphaMask));
-      auto* group = reinterpret_cast<float*>(out + Lanes * g);
-      const __m256 old = _mm256_loadu_ps(group);
-      _mm256_storeu_ps(group, _mm256_blendv_ps(_mm256_castsi256_ps(pixel), old, _mm256_castsi256_ps(kept)));
-      const bool last = g + 1 == Count;
-      for (int i = 0; i < 3; ++i) e[i] = _mm256_add_epi32(e[i], last ? p.edgeReturn[i] : p.edgeStep[i]);
-      for (int k = 0; k < channels; ++k) v[k] = _mm256_add_epi32(v[k], last ? p.colourReturn[k] : p.colourStep[k]);
+#pragma GCC unroll 8
+    for (int g = 0; g + 1 < Count; ++g) {
+      StoreGroup<Alpha, Columns>(r, masks, p.excluded[g], out + Lanes * g);
+      Advance<Alpha>(r, p.edgeStep, p.colourStep);
     }
+    StoreGroup<Alpha, Columns>(r, masks, p.excluded[Count - 1], out + Lanes * (Count - 1));
+    Advance<Alpha>(r, p.edgeReturn, p.colourReturn);
   }
 }
 
