@@ -73,6 +73,20 @@ class DirectDrawDevice : public ::testing::Test {
     ASSERT_EQ(device_->SetRenderTarget(back_, 0), D3D_OK);
   }
 
+  // Exclusive full screen at 320 x 240 x 32 with a flip chain, the device on its back buffer.
+  void OpenFullScreen(IDirectDrawSurface7** primary) {
+    ASSERT_EQ(dd_->SetCooperativeLevel(Window(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWREBOOT), DD_OK);
+    ASSERT_EQ(dd_->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
+    DDSURFACEDESC2 d = Description(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
+                                   DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE, 0, 0);
+    d.dwBackBufferCount = 1;
+    ASSERT_EQ(dd_->CreateSurface(&d, primary, nullptr), DD_OK);
+    DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, 0};
+    ASSERT_EQ((*primary)->GetAttachedSurface(&caps, &back_), DD_OK);
+    ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d_)), S_OK);
+    ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
+  }
+
   Image Read(IDirectDrawSurface7* surface) {
     DDSURFACEDESC2 d = Description(0, 0, 0, 0);
     Image image;
@@ -171,17 +185,8 @@ TEST_F(DirectDrawDevice, TextureFilledThroughLock) {
 
 TEST_F(DirectDrawDevice, LostSurfacesStopDrawingUntilRestored) {
   // Exclusive full screen: taking the display away loses the surfaces.
-  ASSERT_EQ(dd_->SetCooperativeLevel(Window(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWREBOOT), DD_OK);
-  ASSERT_EQ(dd_->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
-  DDSURFACEDESC2 d = Description(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                                 DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE, 0, 0);
-  d.dwBackBufferCount = 1;
   IDirectDrawSurface7* primary = nullptr;
-  ASSERT_EQ(dd_->CreateSurface(&d, &primary, nullptr), DD_OK);
-  DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, 0};
-  ASSERT_EQ(primary->GetAttachedSurface(&caps, &back_), DD_OK);
-  ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d_)), S_OK);
-  ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(OpenFullScreen(&primary));
 
   display_.TakeDisplay();
   EXPECT_EQ(device_->BeginScene(), DDERR_SURFACELOST);
@@ -353,17 +358,8 @@ TEST_F(DirectDrawDevice, ReleasingTheDeviceDoesItsPendingClear) {
 }
 
 TEST_F(DirectDrawDevice, AClearStandsWithoutASceneAndFlipShowsIt) {
-  ASSERT_EQ(dd_->SetCooperativeLevel(Window(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWREBOOT), DD_OK);
-  ASSERT_EQ(dd_->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
-  DDSURFACEDESC2 d = Description(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                                 DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE, 0, 0);
-  d.dwBackBufferCount = 1;
   IDirectDrawSurface7* primary = nullptr;
-  ASSERT_EQ(dd_->CreateSurface(&d, &primary, nullptr), DD_OK);
-  DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, 0};
-  ASSERT_EQ(primary->GetAttachedSurface(&caps, &back_), DD_OK);
-  ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d_)), S_OK);
-  ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(OpenFullScreen(&primary));
 
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00445566, 1.0f, 0), D3D_OK);
   EXPECT_EQ(device_->EndScene(), D3DERR_SCENE_NOT_IN_SCENE);  // a frame whose scene never began
@@ -413,17 +409,8 @@ TEST_F(DirectDrawDevice, ManyClearRectanglesAreAllDone) {
 }
 
 TEST_F(DirectDrawDevice, RestoringALostTargetDropsThePendingClearButNotTheScene) {
-  ASSERT_EQ(dd_->SetCooperativeLevel(Window(), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE | DDSCL_ALLOWREBOOT), DD_OK);
-  ASSERT_EQ(dd_->SetDisplayMode(320, 240, 32, 0, 0), DD_OK);
-  DDSURFACEDESC2 d = Description(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                                 DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE, 0, 0);
-  d.dwBackBufferCount = 1;
   IDirectDrawSurface7* primary = nullptr;
-  ASSERT_EQ(dd_->CreateSurface(&d, &primary, nullptr), DD_OK);
-  DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, 0};
-  ASSERT_EQ(primary->GetAttachedSurface(&caps, &back_), DD_OK);
-  ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d_)), S_OK);
-  ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(OpenFullScreen(&primary));
 
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0), D3D_OK);
   ASSERT_EQ(device_->BeginScene(), D3D_OK);
