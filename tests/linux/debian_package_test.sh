@@ -40,11 +40,8 @@ done
 
 # 2. Its files.
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
-expected="./usr/bin/quorvellan
-./usr/libexec/xscreensaver/quorvellan-xscreensaver
-./usr/share/applications/quorvellan-settings.desktop
-./usr/share/man/man6/quorvellan.6.gz
-./usr/share/xscreensaver/config/quorvellan-xscreensaver.xml"
+# The one list of what an install for /usr holds, shared with the other layout test.
+expected=$(cat "$(dirname "$0")/installed_files.txt")
 [ "$listed" = "$expected" ] || fail "the package holds:
 $listed
 not:

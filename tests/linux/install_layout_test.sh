@@ -24,11 +24,8 @@ DESTDIR=$work/stage "$cmake_command" --install "$build" --prefix /usr >"$work/in
   fail "cmake --install --prefix /usr with DESTDIR failed"
 usr=$work/stage/usr
 listed=$(cd "$work/stage" && find . -type f | sort)
-expected="./usr/bin/quorvellan
-./usr/libexec/xscreensaver/quorvellan-xscreensaver
-./usr/share/applications/quorvellan-settings.desktop
-./usr/share/man/man6/quorvellan.6.gz
-./usr/share/xscreensaver/config/quorvellan-xscreensaver.xml"
+# The one list of what an install for /usr holds, shared with the other layout test.
+expected=$(cat "$(dirname "$0")/installed_files.txt")
 [ "$listed" = "$expected" ] || fail "the install holds:
 $listed
 not:
