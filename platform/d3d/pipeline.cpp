@@ -3,6 +3,7 @@
 #include "d3d/pipeline.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -35,7 +36,7 @@ SoftwarePipeline::SoftwarePipeline(WorkerPool* sharedPool, unsigned threads)
       pool_(sharedPool ? sharedPool : ownPool_.get()) {}
 
 bool SoftwarePipeline::ShouldFlush() const {
-  return vertices_.size() >= FlushVertexLimit || triangles_.size() / 3 >= FlushTriangleLimit;
+  return cacheVertices_ >= FlushVertexLimit || triangleCount_ >= FlushTriangleLimit;
 }
 
 void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertexSerial, std::uint64_t lightingSerial,
@@ -65,41 +66,48 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
   }
 
   DrawRecord draw;
-  draw.firstVertex = static_cast<std::uint32_t>(vertices_.size());
+  draw.firstVertex = static_cast<std::uint32_t>(cacheVertices_);
   draw.vertexCount = vertexCount;
-  draw.firstTriangle = static_cast<std::uint32_t>(triangles_.size() / 3);
+  draw.firstTriangle = static_cast<std::uint32_t>(triangleCount_);
   draw.vertexBlock = static_cast<std::uint32_t>(vertexBlocks_.size() - 1);
   draw.rasterBlock = static_cast<std::uint32_t>(rasterBlocks_.size() - 1);
-  vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+  const DrawRecord* previous = draws_.empty() ? nullptr : &draws_.back();
 
-  // The triangle indices are written in place (the array keeps its
-  // capacity from flush to flush), three cache indices per triangle.
-  const std::uint32_t base = draw.firstVertex;
-  const std::size_t start = triangles_.size();
+  // The contents are compared, not the pointers: a caller may refill one
+  // buffer between draws.
+  if (previous && vertexCount > 0 && previous->vertexCount == vertexCount &&
+      std::memcmp(vertices_.data() + previous->sourceVertex, vertices, std::size_t{vertexCount} * sizeof *vertices) == 0) {
+    draw.sourceVertex = previous->sourceVertex;
+  } else {
+    draw.sourceVertex = static_cast<std::uint32_t>(vertices_.size());
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+  }
+  cacheVertices_ += vertexCount;
+
+  // Strips and fans are stored as lists, every other strip triangle turned
+  // to keep the winding.
+  draw.sourceIndex = static_cast<std::uint32_t>(indices_.size());
   if (type == D3DPT_TRIANGLELIST) {
     const DWORD count = indexCount / 3 * 3;
-    triangles_.resize(start + count);
-    std::uint32_t* out = triangles_.data() + start;
-    for (DWORD i = 0; i < count; ++i) out[i] = base + indices[i];
+    draw.triangleCount = count / 3;
+    if (previous && count > 0 && previous->triangleCount * 3 == count &&
+        std::memcmp(indices_.data() + previous->sourceIndex, indices, std::size_t{count} * sizeof *indices) == 0)
+      draw.sourceIndex = previous->sourceIndex;
+    else
+      indices_.insert(indices_.end(), indices, indices + count);
   } else if (type == D3DPT_TRIANGLESTRIP && indexCount >= 3) {
-    triangles_.resize(start + std::size_t{indexCount - 2} * 3);
-    std::uint32_t* out = triangles_.data() + start;
-    for (DWORD i = 0; i + 2 < indexCount; ++i, out += 3) {
-      const DWORD odd = i & 1;  // every other triangle turned to keep the winding
-      out[0] = base + indices[i];
-      out[1] = base + indices[i + 1 + odd];
-      out[2] = base + indices[i + 2 - odd];
+    draw.triangleCount = indexCount - 2;
+    for (DWORD i = 0; i + 2 < indexCount; ++i) {
+      const DWORD odd = i & 1;
+      indices_.insert(indices_.end(), {indices[i], indices[i + 1 + odd], indices[i + 2 - odd]});
     }
   } else if (type == D3DPT_TRIANGLEFAN && indexCount >= 3) {
-    triangles_.resize(start + std::size_t{indexCount - 2} * 3);
-    std::uint32_t* out = triangles_.data() + start;
-    for (DWORD i = 1; i + 1 < indexCount; ++i, out += 3) {
-      out[0] = base + indices[0];
-      out[1] = base + indices[i];
-      out[2] = base + indices[i + 1];
-    }
+    draw.triangleCount = indexCount - 2;
+    for (DWORD i = 1; i + 1 < indexCount; ++i) indices_.insert(indices_.end(), {indices[0], indices[i], indices[i + 1]});
+  } else {
+    draw.triangleCount = 0;
   }
-  draw.triangleCount = static_cast<std::uint32_t>(triangles_.size() / 3) - draw.firstTriangle;
+  triangleCount_ += draw.triangleCount;
   draws_.push_back(draw);
 }
 
@@ -120,7 +128,9 @@ bool SoftwarePipeline::RecordClear(const RECT& rect, DWORD value) {
 
 void SoftwarePipeline::ForgetDraws() {
   vertices_.clear();
-  triangles_.clear();
+  indices_.clear();
+  cacheVertices_ = 0;
+  triangleCount_ = 0;
   draws_.clear();
   vertexBlocks_.clear();
   rasterBlocks_.clear();
@@ -164,7 +174,7 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
   tilesAcross_ = (targets.width + TileSize - 1) / TileSize;
   tilesDown_ = (targets.height + TileSize - 1) / TileSize;
 
-  const std::size_t vertexCount = vertices_.size();
+  const std::size_t vertexCount = cacheVertices_;
   if (processed_.size() < vertexCount) {
     processed_.resize(vertexCount);
     screen_.resize(vertexCount);
@@ -172,7 +182,7 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
   }
   pool_->Run(static_cast<unsigned>((vertexCount + VerticesPerChunk - 1) / VerticesPerChunk), &VertexTask, this);
 
-  const std::size_t triangleCount = triangles_.size() / 3;
+  const std::size_t triangleCount = triangleCount_;
   chunkCount_ = static_cast<unsigned>((triangleCount + TrianglesPerChunk - 1) / TrianglesPerChunk);
   if (chunks_.size() < chunkCount_) chunks_.resize(chunkCount_);
   ReserveChunks();
@@ -223,13 +233,14 @@ void SoftwarePipeline::RasterTask(void* self, unsigned index, unsigned) {
 
 void SoftwarePipeline::ProcessVertexChunk(unsigned chunk) {
   const std::uint32_t first = chunk * VerticesPerChunk;
-  const std::uint32_t end = std::min<std::uint32_t>(first + VerticesPerChunk, static_cast<std::uint32_t>(vertices_.size()));
+  const std::uint32_t end = std::min<std::uint32_t>(first + VerticesPerChunk, static_cast<std::uint32_t>(cacheVertices_));
   std::size_t d = DrawOfVertex(first);
   for (std::uint32_t v = first; v < end; ++d) {
     const DrawRecord& draw = draws_[d];
     const std::uint32_t drawEnd = std::min(end, draw.firstVertex + draw.vertexCount);
     if (drawEnd <= v) continue;
-    ProcessVertices(vertexBlocks_[draw.vertexBlock], &vertices_[v], drawEnd - v, &processed_[v]);
+    ProcessVertices(vertexBlocks_[draw.vertexBlock], &vertices_[draw.sourceVertex + (v - draw.firstVertex)], drawEnd - v,
+                    &processed_[v]);
     const RasterBlock& block = rasterBlocks_[draw.rasterBlock];
     for (std::uint32_t i = v; i < drawEnd; ++i) {
       const std::uint32_t clip = ClipCode(block.clipPlanes, processed_[i]);
@@ -259,7 +270,7 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
 
   const std::uint32_t first = chunkIndex * TrianglesPerChunk;
   const std::uint32_t end =
-      std::min<std::uint32_t>(first + TrianglesPerChunk, static_cast<std::uint32_t>(triangles_.size() / 3));
+      std::min<std::uint32_t>(first + TrianglesPerChunk, static_cast<std::uint32_t>(triangleCount_));
   std::size_t d = DrawOfTriangle(first);
   ProcessedVertex polygon[MaxClippedVertices];
   ProcessedVertex scratch[MaxClippedVertices];
@@ -286,7 +297,9 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
     const auto blockIndex = draw.rasterBlock;
     const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
     for (; t < drawEnd; ++t) {
-      const std::uint32_t* tri = &triangles_[std::size_t{t} * 3];
+      const WORD* relative = &indices_[draw.sourceIndex + std::size_t{t - draw.firstTriangle} * 3];
+      const std::uint32_t tri[3] = {draw.firstVertex + relative[0], draw.firstVertex + relative[1],
+                                    draw.firstVertex + relative[2]};
       const std::uint32_t c0 = codes_[tri[0]], c1 = codes_[tri[1]], c2 = codes_[tri[2]];
       if ((c0 & c1 & c2) >> 8) continue;  // wholly outside one side of the view volume
       const std::uint32_t clip = (c0 | c1 | c2) & 0xFF;

@@ -81,12 +81,20 @@ class SoftwarePipeline {
   void Fill(BYTE* bits, LONG pitch, int bytesPerPixel, const RECT* rects, std::size_t rectCount, DWORD value);
 
  private:
+  // A draw's vertices take their own places in the vertex cache (each draw
+  // has its own transforms), but its input vertices and indices may be an
+  // earlier draw's: a mesh drawn again with the same contents (one ball
+  // after another) is stored once.
   struct DrawRecord {
-    std::uint32_t firstVertex, vertexCount;
-    std::uint32_t firstTriangle, triangleCount;
+    std::uint32_t firstVertex, vertexCount;      // in the vertex cache
+    std::uint32_t firstTriangle, triangleCount;  // in the flush's triangle numbering
+    std::uint32_t sourceVertex;                  // its input vertices, in vertices_
+    std::uint32_t sourceIndex;                   // its first triangle's indices, in indices_
     std::uint32_t vertexBlock, rasterBlock;
   };
-  struct TriangleChunk {
+  // Each on its own cache lines: neighbouring chunks are set up by
+  // different threads at once, and every record appends to the vectors.
+  struct alignas(64) TriangleChunk {
     std::vector<TriangleSetup> setups;     // the first setupCount are this flush's; the rest is kept capacity
     std::vector<TriangleExtras> extras;    // beside setups, index for index; written only for draws that read them
     std::uint32_t setupCount = 0;
@@ -124,7 +132,8 @@ class SoftwarePipeline {
 
   // Recorded scene.
   std::vector<D3DVERTEX> vertices_;
-  std::vector<std::uint32_t> triangles_;  // three cache indices per triangle
+  std::vector<WORD> indices_;  // three per triangle, relative to the draw's first vertex
+  std::size_t cacheVertices_ = 0, triangleCount_ = 0;
   std::vector<DrawRecord> draws_;
   std::vector<VertexBlock> vertexBlocks_;
   std::vector<RasterBlock> rasterBlocks_;

@@ -2,7 +2,8 @@
 // floor grid, the balls at their start positions and the paddle boxes under
 // the four paddle lights, drawn as DrawFrame draws them. The picture must be
 // the same whatever the number of threads, and must not change between
-// identical frames.
+// identical frames. Also: draws that hand the device one buffer, refilled
+// between draws.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -61,6 +62,48 @@ TEST_F(SaverScene, FrameShowsFloorBallsAndPaddles) {
   EXPECT_GT(first.At(8, 40).r, first.At(8, 40).g);
   EXPECT_GT(first.At(55, 40).g, first.At(55, 40).r);
   EXPECT_EQ(first.At(32, 2), (Rgb{0, 0, 0}));  // above the far edge: only the clear colour
+}
+
+// The device keeps a mesh drawn again with the same contents once; a
+// caller that refills its one vertex or index buffer between the draws of a
+// scene must still get each draw's own contents.
+TEST(RecordedDraws, OneBufferRefilledBetweenDrawsDrawsEachContent) {
+  TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+  IDirect3DDevice7* d = t.device;
+  d->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);  // opaque white
+  d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+  D3DVERTEX v[4];
+  WORD i[6] = {0, 1, 2, 1, 3, 2};
+  const auto square = [&](float x0, float y0) {  // 0.4 wide, top-left, top-right, bottom-left, bottom-right
+    v[0] = Vertex(x0, y0 + 0.4f, 0.5f), v[1] = Vertex(x0 + 0.4f, y0 + 0.4f, 0.5f);
+    v[2] = Vertex(x0, y0, 0.5f), v[3] = Vertex(x0 + 0.4f, y0, 0.5f);
+  };
+  const auto draw = [&] { EXPECT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, v, 4, i, 6, 0), D3D_OK); };
+  ASSERT_EQ(d->BeginScene(), D3D_OK);
+  square(-0.9f, 0.5f);  // pixels 3..16 across, 3..16 down
+  draw();
+  square(0.5f, 0.5f);  // the same buffer, refilled: 48..60 across
+  draw();
+  D3DMATRIX down = IdentityMatrix();  // the same contents again, moved 1.4 down
+  down._42 = -1.4f;
+  d->SetTransform(D3DTRANSFORMSTATE_WORLD, &down);
+  draw();
+  i[3] = 0, i[4] = 1, i[5] = 2;  // the index buffer refilled: only the top-left half, twice
+  D3DMATRIX downLeft = down;
+  downLeft._41 = -1.4f;
+  d->SetTransform(D3DTRANSFORMSTATE_WORLD, &downLeft);
+  draw();
+  ASSERT_EQ(d->EndScene(), D3D_OK);
+
+  const Image image = ReadImage(*t.target);
+  const Rgb white = {255, 255, 255}, black = {0, 0, 0};
+  EXPECT_EQ(image.At(10, 10), white);  // the first contents
+  EXPECT_EQ(image.At(54, 10), white);  // the refilled contents
+  EXPECT_EQ(image.At(54, 54), white);  // the refilled contents, moved
+  EXPECT_EQ(image.At(6, 50), white);   // the refilled indices: the top-left half
+  EXPECT_EQ(image.At(14, 58), black);  // and not the bottom-right one
+  EXPECT_EQ(image.At(32, 32), black);
 }
 
 }  // namespace
