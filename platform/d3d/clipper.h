@@ -11,6 +11,10 @@
 
 #include "d3d/vertex_processing.h"
 
+#if QUORVELLAN_VERTEX_SSE2
+#include <emmintrin.h>
+#endif
+
 inline constexpr int MaxClippedVertices = 16;  // 3 + one per plane, with room to spare
 
 // The planes a ProcessedVertex is tested against: dot((x, y, z, w), plane) >= 0 is inside.
@@ -34,6 +38,12 @@ std::uint32_t ClipCode(const ClipPlanes& planes, const ProcessedVertex& v);
 // Outcodes against the viewport's own frustum (bit per side and near/far),
 // for rejecting triangles that lie wholly outside it.
 std::uint32_t FrustumCode(const ProcessedVertex& v);
+
+#if QUORVELLAN_VERTEX_SSE2
+// ClipCode(v) | FrustumCode(v) << 8 of four vertices given by coordinate
+// (lane i is vertex i): the same bits as one by one.
+__m128i VertexCodes4(const ClipPlanes& planes, __m128 x, __m128 y, __m128 z, __m128 w);
+#endif
 
 // Clips the polygon in `polygon` (count vertices) against the planes named
 // in `planeMask`; `scratch` holds MaxClippedVertices. Returns the new count,

@@ -175,8 +175,8 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
   tilesDown_ = (targets.height + TileSize - 1) / TileSize;
 
   const std::size_t vertexCount = cacheVertices_;
-  if (processed_.size() < vertexCount) {
-    processed_.resize(vertexCount);
+  if (positions_.size() < vertexCount) {
+    positions_.resize(vertexCount);
     screen_.resize(vertexCount);
     codes_.resize(vertexCount);
   }
@@ -239,14 +239,10 @@ void SoftwarePipeline::ProcessVertexChunk(unsigned chunk) {
     const DrawRecord& draw = draws_[d];
     const std::uint32_t drawEnd = std::min(end, draw.firstVertex + draw.vertexCount);
     if (drawEnd <= v) continue;
-    ProcessVertices(vertexBlocks_[draw.vertexBlock], &vertices_[draw.sourceVertex + (v - draw.firstVertex)], drawEnd - v,
-                    &processed_[v]);
     const RasterBlock& block = rasterBlocks_[draw.rasterBlock];
-    for (std::uint32_t i = v; i < drawEnd; ++i) {
-      const std::uint32_t clip = ClipCode(block.clipPlanes, processed_[i]);
-      codes_[i] = clip | FrustumCode(processed_[i]) << 8;
-      if (clip == 0) ProjectVertex(processed_[i], block.viewport, screen_[i]);  // clipped ones are projected later
-    }
+    FillVertexCache(vertexBlocks_[draw.vertexBlock], block.clipPlanes, block.viewport,
+                    &vertices_[draw.sourceVertex + (v - draw.firstVertex)], drawEnd - v, &positions_[v], &screen_[v],
+                    &codes_[v]);
     v = drawEnd;
   }
 }
@@ -311,14 +307,10 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
         setUp(a, b, c, a, block, blockIndex, texture);
         continue;
       }
-      polygon[0] = processed_[tri[0]];
-      polygon[1] = processed_[tri[1]];
-      polygon[2] = processed_[tri[2]];
-      ScreenVertex flatSource;  // flat shading takes the first vertex as given, even where it is clipped away
-      const ProcessedVertex& original = processed_[tri[0]];
-      flatSource.colour[0] = original.r, flatSource.colour[1] = original.g;
-      flatSource.colour[2] = original.b, flatSource.colour[3] = original.a;
-      flatSource.specular[0] = original.sr, flatSource.specular[1] = original.sg, flatSource.specular[2] = original.sb;
+      for (int k = 0; k < 3; ++k) polygon[k] = CachedVertex(positions_[tri[k]], screen_[tri[k]]);
+      // Flat shading takes the first vertex's colours as given, even where
+      // it is clipped away; its screen entry holds them either way.
+      const ScreenVertex& flatSource = screen_[tri[0]];
       const int count = ClipPolygon(polygon, 3, clip, block.clipPlanes, scratch);
       if (count < 3) continue;
       for (int i = 0; i < count; ++i) ProjectVertex(polygon[i], block.viewport, projected[i]);

@@ -30,6 +30,7 @@
 #include "d3d/render_state.h"
 #include "d3d/setup.h"
 #include "d3d/texture_sampler.h"
+#include "d3d/vertex_cache.h"
 #include "d3d/vertex_processing.h"
 #include "common/worker_pool.h"
 
@@ -142,7 +143,7 @@ class SoftwarePipeline {
   bool lastDepthBuffer_ = false;
 
   // Vertex cache filled by phase 1.
-  std::vector<ProcessedVertex> processed_;
+  std::vector<ClipPosition> positions_;
   std::vector<ScreenVertex> screen_;
   std::vector<std::uint32_t> codes_;  // clip code | frustum code << 8
 

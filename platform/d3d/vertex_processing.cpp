@@ -10,11 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#if QUORVELLAN_VERTEX_SSE2
 #include <emmintrin.h>
-#define QUORVELLAN_VERTEX_SSE2 1
-#else
-#define QUORVELLAN_VERTEX_SSE2 0  // no SSE2 here: every vertex takes the scalar path
 #endif
 
 namespace {
@@ -273,7 +270,10 @@ inline __m128 Column3(__m128 x, __m128 y, __m128 z, float m0, float m1, float m2
                     _mm_mul_ps(z, _mm_set1_ps(m2)));
 }
 
-void ProcessFourVertices(const VertexBlock& block, const D3DVERTEX* in, ProcessedVertex* out) {
+}  // namespace
+
+void ProcessFourVertexLanes(const VertexBlock& block, const D3DVERTEX* in, VertexLanes& out) {
+  float(&lane)[13][4] = out.field;
   const D3DMATRIX& t = block.worldViewProjection;
   const D3DMATRIX& wv = block.worldView;
   const float(&nm)[3][3] = block.normalMatrix;
@@ -286,7 +286,6 @@ void ProcessFourVertices(const VertexBlock& block, const D3DVERTEX* in, Processe
   _MM_TRANSPOSE4_PS(b0, b1, b2, b3);  // ny, nz, tu, tv
   const __m128 x = a0, y = a1, z = a2;
 
-  alignas(16) float lane[13][4];  // the ProcessedVertex fields, four lanes each
   _mm_store_ps(lane[0], Column(x, y, z, t._11, t._21, t._31, t._41));
   _mm_store_ps(lane[1], Column(x, y, z, t._12, t._22, t._32, t._42));
   _mm_store_ps(lane[2], Column(x, y, z, t._13, t._23, t._33, t._43));
@@ -355,7 +354,10 @@ void ProcessFourVertices(const VertexBlock& block, const D3DVERTEX* in, Processe
         colour[c] = Select(active, _mm_add_ps(colour[c], _mm_mul_ps(factor, _mm_set1_ps(light.ambient[c]))), colour[c]);
       const __m128 nDotL = Dot3(n, l);
       const __m128 lit = _mm_andnot_ps(_mm_cmple_ps(nDotL, zero), active);  // facing away: no diffuse, no highlight
-      if (_mm_movemask_ps(lit) == 0) continue;
+      // Lanes facing away keep their colour by the masks below; skipping the
+      // light when all four face away is only worth its unpredictable
+      // branch when a highlight would follow.
+      if (block.specular && _mm_movemask_ps(lit) == 0) continue;
       const __m128 scaled = _mm_mul_ps(factor, nDotL);
       for (int c = 0; c < 3; ++c)
         colour[c] = Select(lit, _mm_add_ps(colour[c], _mm_mul_ps(scaled, _mm_set1_ps(light.diffuse[c]))), colour[c]);
@@ -378,6 +380,14 @@ void ProcessFourVertices(const VertexBlock& block, const D3DVERTEX* in, Processe
     }
     _mm_store_ps(lane[7], _mm_set1_ps(block.alpha));
   }
+}
+
+namespace {
+
+void ProcessFourVertices(const VertexBlock& block, const D3DVERTEX* in, ProcessedVertex* out) {
+  VertexLanes lanes;
+  ProcessFourVertexLanes(block, in, lanes);
+  const float(&lane)[13][4] = lanes.field;
   for (int i = 0; i < 4; ++i) {
     ProcessedVertex& o = out[i];
     o.x = lane[0][i], o.y = lane[1][i], o.z = lane[2][i], o.w = lane[3][i];

@@ -60,3 +60,17 @@ void BuildVertexLighting(VertexBlock& block, const DeviceState& state, const Lig
 
 // Transforms and lights `count` vertices.
 void ProcessVertices(const VertexBlock& block, const D3DVERTEX* in, std::size_t count, ProcessedVertex* out);
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define QUORVELLAN_VERTEX_SSE2 1
+// Four vertices by field: field[f][i] is ProcessedVertex field f (x, y, z,
+// w, r, g, b, a, sr, sg, sb, u, v) of vertex i, for stages that go on four
+// at a time.
+struct VertexLanes {
+  alignas(16) float field[13][4];
+};
+// The same bits as ProcessVertices on in[0..3].
+void ProcessFourVertexLanes(const VertexBlock& block, const D3DVERTEX* in, VertexLanes& out);
+#else
+#define QUORVELLAN_VERTEX_SSE2 0  // no SSE2 here: every vertex takes the scalar path
+#endif
