@@ -43,16 +43,15 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
                                   std::uint64_t rasterSerial, const LightSlot* lights, std::size_t lightCount,
                                   bool depthBuffer, int textureSlot, D3DPRIMITIVETYPE type, const D3DVERTEX* vertices,
                                   DWORD vertexCount, const WORD* indices, DWORD indexCount) {
-  if (vertexBlocks_.empty() || vertexSerial != lastVertexSerial_) {
-    if (!vertexBlocks_.empty() && lightingSerial == lastLightingSerial_) {
-      // Only the world or projection moved (one ball after another): the
-      // lights stay where the previous block put them in camera space.
-      vertexBlocks_.push_back(vertexBlocks_.back());
-      BuildVertexTransforms(vertexBlocks_.back(), state);
-    } else {
-      vertexBlocks_.emplace_back();
-      BuildVertexBlock(vertexBlocks_.back(), state, lights, lightCount);
+  if (transforms_.empty() || vertexSerial != lastVertexSerial_) {
+    // When only the world or projection moved (one ball after another),
+    // the lights stay where the previous draw put them in camera space.
+    if (lightings_.empty() || lightingSerial != lastLightingSerial_) {
+      lightings_.emplace_back();
+      BuildVertexLighting(lightings_.back(), state, lights, lightCount);
     }
+    transforms_.emplace_back();
+    BuildVertexTransforms(transforms_.back(), state);
     lastVertexSerial_ = vertexSerial;
     lastLightingSerial_ = lightingSerial;
   }
@@ -69,7 +68,8 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
   draw.firstVertex = static_cast<std::uint32_t>(cacheVertices_);
   draw.vertexCount = vertexCount;
   draw.firstTriangle = static_cast<std::uint32_t>(triangleCount_);
-  draw.vertexBlock = static_cast<std::uint32_t>(vertexBlocks_.size() - 1);
+  draw.transforms = static_cast<std::uint32_t>(transforms_.size() - 1);
+  draw.lighting = static_cast<std::uint32_t>(lightings_.size() - 1);
   draw.rasterBlock = static_cast<std::uint32_t>(rasterBlocks_.size() - 1);
   const DrawRecord* previous = draws_.empty() ? nullptr : &draws_.back();
 
@@ -132,7 +132,8 @@ void SoftwarePipeline::ForgetDraws() {
   cacheVertices_ = 0;
   triangleCount_ = 0;
   draws_.clear();
-  vertexBlocks_.clear();
+  transforms_.clear();
+  lightings_.clear();
   rasterBlocks_.clear();
 }
 
@@ -240,7 +241,7 @@ void SoftwarePipeline::ProcessVertexChunk(unsigned chunk) {
     const std::uint32_t drawEnd = std::min(end, draw.firstVertex + draw.vertexCount);
     if (drawEnd <= v) continue;
     const RasterBlock& block = rasterBlocks_[draw.rasterBlock];
-    FillVertexCache(vertexBlocks_[draw.vertexBlock], block.clipPlanes, block.viewport,
+    FillVertexCache(transforms_[draw.transforms], lightings_[draw.lighting], block.clipPlanes, block.viewport,
                     &vertices_[draw.sourceVertex + (v - draw.firstVertex)], drawEnd - v, &positions_[v], &screen_[v],
                     &codes_[v]);
     v = drawEnd;

@@ -44,9 +44,9 @@ class SoftwarePipeline {
   void SetThreadCount(unsigned threads) { pool_->Resize(threads); }
 
   // Records one draw. The serials say whether the state changed since the
-  // previous draw: equal serials reuse the previous draw's blocks, and a new
-  // vertex block with an unchanged lighting serial (only the world or
-  // projection matrix moved) keeps the previous block's camera-space lights.
+  // previous draw: equal serials reuse the previous draw's blocks, and new
+  // transforms with an unchanged lighting serial (only the world or
+  // projection matrix moved) share the previous draw's camera-space lights.
   // Triangle strips and fans are turned into lists here. Indices must be
   // below vertexCount (the device checks).
   void RecordDraw(const DeviceState& state, std::uint64_t vertexSerial, std::uint64_t lightingSerial,
@@ -91,7 +91,7 @@ class SoftwarePipeline {
     std::uint32_t firstTriangle, triangleCount;  // in the flush's triangle numbering
     std::uint32_t sourceVertex;                  // its input vertices, in vertices_
     std::uint32_t sourceIndex;                   // its first triangle's indices, in indices_
-    std::uint32_t vertexBlock, rasterBlock;
+    std::uint32_t transforms, lighting, rasterBlock;
   };
   // Each on its own cache lines: neighbouring chunks are set up by
   // different threads at once, and every record appends to the vectors.
@@ -136,7 +136,8 @@ class SoftwarePipeline {
   std::vector<WORD> indices_;  // three per triangle, relative to the draw's first vertex
   std::size_t cacheVertices_ = 0, triangleCount_ = 0;
   std::vector<DrawRecord> draws_;
-  std::vector<VertexBlock> vertexBlocks_;
+  std::vector<VertexTransforms> transforms_;
+  std::vector<VertexLighting> lightings_;
   std::vector<RasterBlock> rasterBlocks_;
   std::uint64_t lastVertexSerial_ = 0, lastLightingSerial_ = 0, lastRasterSerial_ = 0;
   int lastTextureSlot_ = -1;

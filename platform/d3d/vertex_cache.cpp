@@ -8,10 +8,11 @@
 
 namespace {
 
-void FillOne(const VertexBlock& block, const ClipPlanes& planes, const D3DVIEWPORT7& viewport, const D3DVERTEX& in,
-             ClipPosition& position, ScreenVertex& screen, std::uint32_t& code) {
+void FillOne(const VertexTransforms& transforms, const VertexLighting& lighting, const ClipPlanes& planes,
+             const D3DVIEWPORT7& viewport, const D3DVERTEX& in, ClipPosition& position, ScreenVertex& screen,
+             std::uint32_t& code) {
   ProcessedVertex v;
-  ProcessVertices(block, &in, 1, &v);
+  ProcessVertices(transforms, lighting, &in, 1, &v);
   position = {v.x, v.y, v.z, v.w};
   const std::uint32_t clip = ClipCode(planes, v);
   code = clip | FrustumCode(v) << 8;
@@ -39,10 +40,11 @@ void StoreFour(__m128 a, __m128 b, __m128 c, __m128 d, void* first, std::size_t 
   _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * stride), d);
 }
 
-void FillFour(const VertexBlock& block, const ClipPlanes& planes, const D3DVIEWPORT7& viewport, const D3DVERTEX* in,
-              ClipPosition* positions, ScreenVertex* screen, std::uint32_t* codes) {
+void FillFour(const VertexTransforms& transforms, const VertexLighting& lighting, const ClipPlanes& planes,
+              const D3DVIEWPORT7& viewport, const D3DVERTEX* in, ClipPosition* positions, ScreenVertex* screen,
+              std::uint32_t* codes) {
   VertexLanes lanes;
-  ProcessFourVertexLanes(block, in, lanes);
+  ProcessFourVertexLanes(transforms, lighting, in, lanes);
   const float(&f)[13][4] = lanes.field;
   const __m128 x = _mm_load_ps(f[0]), y = _mm_load_ps(f[1]), z = _mm_load_ps(f[2]), w = _mm_load_ps(f[3]);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(codes), VertexCodes4(planes, x, y, z, w));
@@ -75,12 +77,13 @@ void FillFour(const VertexBlock& block, const ClipPlanes& planes, const D3DVIEWP
 
 }  // namespace
 
-void FillVertexCache(const VertexBlock& block, const ClipPlanes& planes, const D3DVIEWPORT7& viewport,
-                     const D3DVERTEX* in, std::size_t count, ClipPosition* positions, ScreenVertex* screen,
-                     std::uint32_t* codes) {
+void FillVertexCache(const VertexTransforms& transforms, const VertexLighting& lighting, const ClipPlanes& planes,
+                     const D3DVIEWPORT7& viewport, const D3DVERTEX* in, std::size_t count, ClipPosition* positions,
+                     ScreenVertex* screen, std::uint32_t* codes) {
   std::size_t i = 0;
 #if QUORVELLAN_VERTEX_SSE2
-  for (; i + 4 <= count; i += 4) FillFour(block, planes, viewport, in + i, positions + i, screen + i, codes + i);
+  for (; i + 4 <= count; i += 4)
+    FillFour(transforms, lighting, planes, viewport, in + i, positions + i, screen + i, codes + i);
 #endif
-  for (; i < count; ++i) FillOne(block, planes, viewport, in[i], positions[i], screen[i], codes[i]);
+  for (; i < count; ++i) FillOne(transforms, lighting, planes, viewport, in[i], positions[i], screen[i], codes[i]);
 }

@@ -22,9 +22,9 @@ struct ClipPosition {
 // Transforms and lights `count` vertices, and fills their entries: codes
 // are ClipCode | FrustumCode << 8. The screen position is set where the
 // clip code is 0; the colours and texture coordinate always are.
-void FillVertexCache(const VertexBlock& block, const ClipPlanes& planes, const D3DVIEWPORT7& viewport,
-                     const D3DVERTEX* in, std::size_t count, ClipPosition* positions, ScreenVertex* screen,
-                     std::uint32_t* codes);
+void FillVertexCache(const VertexTransforms& transforms, const VertexLighting& lighting, const ClipPlanes& planes,
+                     const D3DVIEWPORT7& viewport, const D3DVERTEX* in, std::size_t count, ClipPosition* positions,
+                     ScreenVertex* screen, std::uint32_t* codes);
 
 // The processed vertex behind an entry, for clipping.
 inline ProcessedVertex CachedVertex(const ClipPosition& p, const ScreenVertex& s) {

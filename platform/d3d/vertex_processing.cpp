@@ -64,25 +64,25 @@ void NormalMatrix(float out[3][3], const D3DMATRIX& m) {
 }  // namespace
 
 void BuildVertexBlock(VertexBlock& block, const DeviceState& state, const LightSlot* lights, std::size_t lightCount) {
-  BuildVertexTransforms(block, state);
-  BuildVertexLighting(block, state, lights, lightCount);
+  BuildVertexTransforms(block.transforms, state);
+  BuildVertexLighting(block.lighting, state, lights, lightCount);
 }
 
-void BuildVertexTransforms(VertexBlock& block, const DeviceState& state) {
+void BuildVertexTransforms(VertexTransforms& transforms, const DeviceState& state) {
   D3DMATRIX worldView;
   Multiply(worldView, state.world, state.view);
-  block.worldView = worldView;
-  Multiply(block.worldViewProjection, worldView, state.projection);
-  NormalMatrix(block.normalMatrix, worldView);
+  transforms.worldView = worldView;
+  Multiply(transforms.worldViewProjection, worldView, state.projection);
+  NormalMatrix(transforms.normalMatrix, worldView);
 }
 
-void BuildVertexLighting(VertexBlock& block, const DeviceState& state, const LightSlot* lights,
+void BuildVertexLighting(VertexLighting& lighting, const DeviceState& state, const LightSlot* lights,
                          std::size_t lightCount) {
   const DWORD* rs = state.renderStates;
-  block.lighting = rs[D3DRENDERSTATE_LIGHTING] != FALSE;
-  block.specular = rs[D3DRENDERSTATE_SPECULARENABLE] != FALSE;
-  block.localViewer = rs[D3DRENDERSTATE_LOCALVIEWER] != FALSE;
-  block.normalize = rs[D3DRENDERSTATE_NORMALIZENORMALS] != FALSE;
+  lighting.enabled = rs[D3DRENDERSTATE_LIGHTING] != FALSE;
+  lighting.specular = rs[D3DRENDERSTATE_SPECULARENABLE] != FALSE;
+  lighting.localViewer = rs[D3DRENDERSTATE_LOCALVIEWER] != FALSE;
+  lighting.normalize = rs[D3DRENDERSTATE_NORMALIZENORMALS] != FALSE;
 
   const D3DMATERIAL7& m = state.material;
   const D3DCOLOR ambient = rs[D3DRENDERSTATE_AMBIENT];
@@ -93,15 +93,15 @@ void BuildVertexLighting(VertexBlock& block, const DeviceState& state, const Lig
   const float materialDiffuse[3] = {m.diffuse.r, m.diffuse.g, m.diffuse.b};
   const float materialSpecular[3] = {m.specular.r, m.specular.g, m.specular.b};
   const float materialEmissive[3] = {m.emissive.r, m.emissive.g, m.emissive.b};
-  for (int c = 0; c < 3; ++c) block.base[c] = materialEmissive[c] + materialAmbient[c] * globalAmbient[c];
-  block.alpha = Clamp01(m.diffuse.a);
-  block.power = m.power;
+  for (int c = 0; c < 3; ++c) lighting.base[c] = materialEmissive[c] + materialAmbient[c] * globalAmbient[c];
+  lighting.alpha = Clamp01(m.diffuse.a);
+  lighting.power = m.power;
 
-  block.lightCount = 0;
-  for (std::size_t index = 0; index < lightCount && block.lightCount < MaxActiveLights; ++index) {
+  lighting.lightCount = 0;
+  for (std::size_t index = 0; index < lightCount && lighting.lightCount < MaxActiveLights; ++index) {
     if (!lights[index].present || !lights[index].enabled) continue;
     const D3DLIGHT7& light = lights[index].light;
-    CameraLight& out = block.lights[block.lightCount++];
+    CameraLight& out = lighting.lights[lighting.lightCount++];
     out = CameraLight{};
     out.type = light.dltType;
     const D3DVECTOR& p = light.dvPosition;
@@ -137,10 +137,11 @@ void BuildVertexLighting(VertexBlock& block, const DeviceState& state, const Lig
 namespace {
 
 // One vertex: the reference for the four-at-once path below.
-void ProcessVertex(const VertexBlock& block, const D3DVERTEX& vertex, ProcessedVertex& o) {
-  const D3DMATRIX& t = block.worldViewProjection;
-  const D3DMATRIX& wv = block.worldView;
-  const float(&nm)[3][3] = block.normalMatrix;
+void ProcessVertex(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX& vertex,
+                   ProcessedVertex& o) {
+  const D3DMATRIX& t = transforms.worldViewProjection;
+  const D3DMATRIX& wv = transforms.worldView;
+  const float(&nm)[3][3] = transforms.normalMatrix;
   const float x = vertex.x, y = vertex.y, z = vertex.z;
   o.x = x * t._11 + y * t._21 + z * t._31 + t._41;
   o.y = x * t._12 + y * t._22 + z * t._32 + t._42;
@@ -149,7 +150,7 @@ void ProcessVertex(const VertexBlock& block, const D3DVERTEX& vertex, ProcessedV
   o.u = vertex.tu;
   o.v = vertex.tv;
   o.sr = o.sg = o.sb = 0.0f;
-  if (!block.lighting) {  // no vertex colours in D3DFVF_VERTEX: opaque white
+  if (!lighting.enabled) {  // no vertex colours in D3DFVF_VERTEX: opaque white
     o.r = o.g = o.b = o.a = 1.0f;
     return;
   }
@@ -159,18 +160,18 @@ void ProcessVertex(const VertexBlock& block, const D3DVERTEX& vertex, ProcessedV
   float n[3] = {vertex.nx * nm[0][0] + vertex.ny * nm[1][0] + vertex.nz * nm[2][0],
                 vertex.nx * nm[0][1] + vertex.ny * nm[1][1] + vertex.nz * nm[2][1],
                 vertex.nx * nm[0][2] + vertex.ny * nm[1][2] + vertex.nz * nm[2][2]};
-  if (block.normalize) Normalize3(n);
+  if (lighting.normalize) Normalize3(n);
 
-  float colour[3] = {block.base[0], block.base[1], block.base[2]};
+  float colour[3] = {lighting.base[0], lighting.base[1], lighting.base[2]};
   float specular[3] = {0.0f, 0.0f, 0.0f};
   float toEye[3] = {0.0f, 0.0f, -1.0f};  // a viewer at infinity looks along +z
-  if (block.specular && block.localViewer) {
+  if (lighting.specular && lighting.localViewer) {
     toEye[0] = -p[0], toEye[1] = -p[1], toEye[2] = -p[2];
     Normalize3(toEye);
   }
 
-  for (DWORD k = 0; k < block.lightCount; ++k) {
-    const CameraLight& light = block.lights[k];
+  for (DWORD k = 0; k < lighting.lightCount; ++k) {
+    const CameraLight& light = lighting.lights[k];
     float l[3];
     float factor = 1.0f;  // attenuation x spot factor
     if (light.type == D3DLIGHT_DIRECTIONAL) {
@@ -199,12 +200,12 @@ void ProcessVertex(const VertexBlock& block, const D3DVERTEX& vertex, ProcessedV
     const float nDotL = n[0] * l[0] + n[1] * l[1] + n[2] * l[2];
     if (nDotL <= 0.0f) continue;  // facing away: no diffuse, no highlight
     for (int c = 0; c < 3; ++c) colour[c] += factor * nDotL * light.diffuse[c];
-    if (block.specular) {
+    if (lighting.specular) {
       float h[3] = {l[0] + toEye[0], l[1] + toEye[1], l[2] + toEye[2]};
       Normalize3(h);
       const float nDotH = n[0] * h[0] + n[1] * h[1] + n[2] * h[2];
       if (nDotH > 0.0f) {
-        const float highlight = factor * std::pow(nDotH, block.power);
+        const float highlight = factor * std::pow(nDotH, lighting.power);
         for (int c = 0; c < 3; ++c) specular[c] += highlight * light.specular[c];
       }
     }
@@ -212,7 +213,7 @@ void ProcessVertex(const VertexBlock& block, const D3DVERTEX& vertex, ProcessedV
   o.r = Clamp01(colour[0]);
   o.g = Clamp01(colour[1]);
   o.b = Clamp01(colour[2]);
-  o.a = block.alpha;
+  o.a = lighting.alpha;
   o.sr = Clamp01(specular[0]);
   o.sg = Clamp01(specular[1]);
   o.sb = Clamp01(specular[2]);
@@ -272,11 +273,12 @@ inline __m128 Column3(__m128 x, __m128 y, __m128 z, float m0, float m1, float m2
 
 }  // namespace
 
-void ProcessFourVertexLanes(const VertexBlock& block, const D3DVERTEX* in, VertexLanes& out) {
+void ProcessFourVertexLanes(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
+                            VertexLanes& out) {
   float(&lane)[13][4] = out.field;
-  const D3DMATRIX& t = block.worldViewProjection;
-  const D3DMATRIX& wv = block.worldView;
-  const float(&nm)[3][3] = block.normalMatrix;
+  const D3DMATRIX& t = transforms.worldViewProjection;
+  const D3DMATRIX& wv = transforms.worldView;
+  const float(&nm)[3][3] = transforms.normalMatrix;
   // The eight floats of each D3DVERTEX, turned into one register per field.
   __m128 a0 = _mm_loadu_ps(&in[0].x), a1 = _mm_loadu_ps(&in[1].x), a2 = _mm_loadu_ps(&in[2].x),
          a3 = _mm_loadu_ps(&in[3].x);
@@ -293,7 +295,7 @@ void ProcessFourVertexLanes(const VertexBlock& block, const D3DVERTEX* in, Verte
   _mm_store_ps(lane[11], b2);
   _mm_store_ps(lane[12], b3);
   const __m128 zero = _mm_setzero_ps();
-  if (!block.lighting) {  // no vertex colours in D3DFVF_VERTEX: opaque white
+  if (!lighting.enabled) {  // no vertex colours in D3DFVF_VERTEX: opaque white
     for (int f = 4; f < 8; ++f) _mm_store_ps(lane[f], _mm_set1_ps(1.0f));
     for (int f = 8; f < 11; ++f) _mm_store_ps(lane[f], zero);
   } else {
@@ -303,20 +305,20 @@ void ProcessFourVertexLanes(const VertexBlock& block, const D3DVERTEX* in, Verte
     const __m128 nx = a3, ny = b0, nz = b1;
     __m128 n[3] = {Column3(nx, ny, nz, nm[0][0], nm[1][0], nm[2][0]), Column3(nx, ny, nz, nm[0][1], nm[1][1], nm[2][1]),
                    Column3(nx, ny, nz, nm[0][2], nm[1][2], nm[2][2])};
-    if (block.normalize) Normalize4(n);
+    if (lighting.normalize) Normalize4(n);
 
-    __m128 colour[3] = {_mm_set1_ps(block.base[0]), _mm_set1_ps(block.base[1]), _mm_set1_ps(block.base[2])};
+    __m128 colour[3] = {_mm_set1_ps(lighting.base[0]), _mm_set1_ps(lighting.base[1]), _mm_set1_ps(lighting.base[2])};
     __m128 specular[3] = {zero, zero, zero};
     __m128 toEye[3] = {zero, zero, _mm_set1_ps(-1.0f)};  // a viewer at infinity looks along +z
-    if (block.specular && block.localViewer) {
+    if (lighting.specular && lighting.localViewer) {
       for (int c = 0; c < 3; ++c) toEye[c] = Negate(p[c]);
       Normalize4(toEye);
     }
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 all = _mm_cmpeq_ps(zero, zero);
 
-    for (DWORD k = 0; k < block.lightCount; ++k) {
-      const CameraLight& light = block.lights[k];
+    for (DWORD k = 0; k < lighting.lightCount; ++k) {
+      const CameraLight& light = lighting.lights[k];
       __m128 l[3];
       __m128 factor = one;  // attenuation x spot factor
       __m128 active = all;  // lanes the light reaches
@@ -357,17 +359,17 @@ void ProcessFourVertexLanes(const VertexBlock& block, const D3DVERTEX* in, Verte
       // Lanes facing away keep their colour by the masks below; skipping the
       // light when all four face away is only worth its unpredictable
       // branch when a highlight would follow.
-      if (block.specular && _mm_movemask_ps(lit) == 0) continue;
+      if (lighting.specular && _mm_movemask_ps(lit) == 0) continue;
       const __m128 scaled = _mm_mul_ps(factor, nDotL);
       for (int c = 0; c < 3; ++c)
         colour[c] = Select(lit, _mm_add_ps(colour[c], _mm_mul_ps(scaled, _mm_set1_ps(light.diffuse[c]))), colour[c]);
-      if (block.specular) {
+      if (lighting.specular) {
         __m128 h[3] = {_mm_add_ps(l[0], toEye[0]), _mm_add_ps(l[1], toEye[1]), _mm_add_ps(l[2], toEye[2])};
         Normalize4(h);
         const __m128 nDotH = Dot3(n, h);
         const __m128 shiny = _mm_and_ps(_mm_cmpgt_ps(nDotH, zero), lit);
         if (_mm_movemask_ps(shiny) != 0) {
-          const __m128 highlight = _mm_mul_ps(factor, PowLanes(shiny, nDotH, block.power));
+          const __m128 highlight = _mm_mul_ps(factor, PowLanes(shiny, nDotH, lighting.power));
           for (int c = 0; c < 3; ++c)
             specular[c] = Select(shiny, _mm_add_ps(specular[c], _mm_mul_ps(highlight, _mm_set1_ps(light.specular[c]))),
                                  specular[c]);
@@ -378,15 +380,16 @@ void ProcessFourVertexLanes(const VertexBlock& block, const D3DVERTEX* in, Verte
       _mm_store_ps(lane[4 + c], Clamp01x4(colour[c]));
       _mm_store_ps(lane[8 + c], Clamp01x4(specular[c]));
     }
-    _mm_store_ps(lane[7], _mm_set1_ps(block.alpha));
+    _mm_store_ps(lane[7], _mm_set1_ps(lighting.alpha));
   }
 }
 
 namespace {
 
-void ProcessFourVertices(const VertexBlock& block, const D3DVERTEX* in, ProcessedVertex* out) {
+void ProcessFourVertices(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
+                         ProcessedVertex* out) {
   VertexLanes lanes;
-  ProcessFourVertexLanes(block, in, lanes);
+  ProcessFourVertexLanes(transforms, lighting, in, lanes);
   const float(&lane)[13][4] = lanes.field;
   for (int i = 0; i < 4; ++i) {
     ProcessedVertex& o = out[i];
@@ -400,10 +403,11 @@ void ProcessFourVertices(const VertexBlock& block, const D3DVERTEX* in, Processe
 
 }  // namespace
 
-void ProcessVertices(const VertexBlock& block, const D3DVERTEX* in, std::size_t count, ProcessedVertex* out) {
+void ProcessVertices(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
+                     std::size_t count, ProcessedVertex* out) {
   std::size_t i = 0;
 #if QUORVELLAN_VERTEX_SSE2
-  for (; i + 4 <= count; i += 4) ProcessFourVertices(block, in + i, out + i);
+  for (; i + 4 <= count; i += 4) ProcessFourVertices(transforms, lighting, in + i, out + i);
 #endif
-  for (; i < count; ++i) ProcessVertex(block, in[i], out[i]);
+  for (; i < count; ++i) ProcessVertex(transforms, lighting, in[i], out[i]);
 }

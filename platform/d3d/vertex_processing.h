@@ -34,12 +34,18 @@ struct CameraLight {
   float specular[3];  // light specular x material specular
 };
 
-// Everything the stage needs for the vertices of one draw.
-struct VertexBlock {
+// What the stage needs of one draw's matrices: a new one for every draw
+// that moves (one ball after another), so it is kept small.
+struct VertexTransforms {
   D3DMATRIX worldViewProjection;
   D3DMATRIX worldView;
   float normalMatrix[3][3];  // inverse transpose of world x view, for normals (row vectors)
-  bool lighting;
+};
+
+// The rest: lights in camera space, material and lighting states, which
+// depend on the view but not on the world or projection matrices.
+struct VertexLighting {
+  bool enabled;      // D3DRENDERSTATE_LIGHTING; off gives opaque white
   bool specular;     // D3DRENDERSTATE_SPECULARENABLE
   bool localViewer;  // half vectors toward the eye rather than along +z
   bool normalize;    // D3DRENDERSTATE_NORMALIZENORMALS
@@ -50,16 +56,25 @@ struct VertexBlock {
   CameraLight lights[MaxActiveLights];
 };
 
+// Everything the stage needs for the vertices of one draw.
+struct VertexBlock {
+  VertexTransforms transforms;
+  VertexLighting lighting;
+};
+
 // Collects the block from the state and the enabled lights (in index order).
 void BuildVertexBlock(VertexBlock& block, const DeviceState& state, const LightSlot* lights, std::size_t lightCount);
-// Its two halves: the matrices (world, view, projection), and the rest
-// (lights in camera space, material and lighting states, which depend on
-// the view but not on the world or projection matrices).
-void BuildVertexTransforms(VertexBlock& block, const DeviceState& state);
-void BuildVertexLighting(VertexBlock& block, const DeviceState& state, const LightSlot* lights, std::size_t lightCount);
+// Its two halves.
+void BuildVertexTransforms(VertexTransforms& transforms, const DeviceState& state);
+void BuildVertexLighting(VertexLighting& lighting, const DeviceState& state, const LightSlot* lights,
+                         std::size_t lightCount);
 
 // Transforms and lights `count` vertices.
-void ProcessVertices(const VertexBlock& block, const D3DVERTEX* in, std::size_t count, ProcessedVertex* out);
+void ProcessVertices(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
+                     std::size_t count, ProcessedVertex* out);
+inline void ProcessVertices(const VertexBlock& block, const D3DVERTEX* in, std::size_t count, ProcessedVertex* out) {
+  ProcessVertices(block.transforms, block.lighting, in, count, out);
+}
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define QUORVELLAN_VERTEX_SSE2 1
@@ -70,7 +85,8 @@ struct VertexLanes {
   alignas(16) float field[13][4];
 };
 // The same bits as ProcessVertices on in[0..3].
-void ProcessFourVertexLanes(const VertexBlock& block, const D3DVERTEX* in, VertexLanes& out);
+void ProcessFourVertexLanes(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
+                            VertexLanes& out);
 #else
 #define QUORVELLAN_VERTEX_SSE2 0  // no SSE2 here: every vertex takes the scalar path
 #endif

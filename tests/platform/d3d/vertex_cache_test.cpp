@@ -49,7 +49,8 @@ TEST(VertexCache, FourAtATimeGivesTheOneVertexEntries) {
   std::vector<ClipPosition> positions(in.size());
   std::vector<ScreenVertex> screen(in.size());
   std::vector<std::uint32_t> codes(in.size());
-  FillVertexCache(block, planes, state.viewport, in.data(), in.size(), positions.data(), screen.data(), codes.data());
+  FillVertexCache(block.transforms, block.lighting, planes, state.viewport, in.data(), in.size(), positions.data(),
+                  screen.data(), codes.data());
 
   int projected = 0, clipped = 0;
   for (std::size_t i = 0; i < in.size(); ++i) {
