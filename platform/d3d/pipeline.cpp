@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "d3d/setup_avx2.h"
+
 namespace {
 
 // Small chunks keep every thread busy (a frame has about 20,000 vertices and
@@ -287,12 +289,37 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
       ++chunk.setupCount;
     }
   };
+  // Triangles of the common case wait in fours for the four-wide set-up;
+  // any other triangle first sets up those waiting, to keep the order.
+  SetupCorners batch[4];
+  int batchCount = 0;
+  std::uint32_t batchBlock = 0;
+  const auto setUpBatch = [&] {
+    if (batchCount == 0) return;
+    if (chunk.setups.size() < chunk.setupCount + 4) {
+      chunk.setups.resize(chunk.setupCount + TrianglesPerChunk);
+      chunk.extras.resize(chunk.setups.size());
+    }
+    const RasterBlock& block = rasterBlocks_[batchBlock];
+    const int written = SetupFourTriangles(batch, batchCount, block, batchBlock, &chunk.setups[chunk.setupCount]);
+    if (written < 0) {
+      for (int k = 0; k < batchCount; ++k)
+        setUp(*batch[k].v[0], *batch[k].v[1], *batch[k].v[2], *batch[k].v[0], block, batchBlock, nullptr);
+    } else {
+      for (int k = 0; k < written; ++k) Emit(chunk, chunk.setupCount + static_cast<std::uint32_t>(k));
+      chunk.setupCount += static_cast<std::uint32_t>(written);
+    }
+    batchCount = 0;
+  };
   for (std::uint32_t t = first; t < end;) {
     const DrawRecord& draw = draws_[d];
     const std::uint32_t drawEnd = std::min(end, draw.firstTriangle + draw.triangleCount);
     const RasterBlock& block = rasterBlocks_[draw.rasterBlock];
     const auto blockIndex = draw.rasterBlock;
     const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
+    const bool fourWide = FourWideSetupApplies(block);
+    if (batchBlock != blockIndex) setUpBatch();
+    batchBlock = blockIndex;
     for (; t < drawEnd; ++t) {
       const WORD* relative = &indices_[draw.sourceIndex + std::size_t{t - draw.firstTriangle} * 3];
       const std::uint32_t tri[3] = {draw.firstVertex + relative[0], draw.firstVertex + relative[1],
@@ -304,10 +331,18 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
         const ScreenVertex& a = screen_[tri[0]];
         const ScreenVertex& b = screen_[tri[1]];
         const ScreenVertex& c = screen_[tri[2]];
-        if (Culled(block.cullMode, SignedArea(a, b, c))) continue;
-        setUp(a, b, c, a, block, blockIndex, texture);
+        const std::int64_t area = SignedArea(a, b, c);
+        if (Culled(block.cullMode, area)) continue;
+        if (!fourWide) {
+          setUp(a, b, c, a, block, blockIndex, texture);
+          continue;
+        }
+        if (area == 0) continue;  // covers nothing
+        batch[batchCount++] = area > 0 ? SetupCorners{{&a, &b, &c}} : SetupCorners{{&a, &c, &b}};
+        if (batchCount == 4) setUpBatch();
         continue;
       }
+      setUpBatch();
       for (int k = 0; k < 3; ++k) polygon[k] = CachedVertex(positions_[tri[k]], screen_[tri[k]]);
       // Flat shading takes the first vertex's colours as given, even where
       // it is clipped away; its screen entry holds them either way.
@@ -323,6 +358,7 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
     }
     if (t >= drawEnd) ++d;
   }
+  setUpBatch();
 
   // Counting sort of the bin entries by tile; stable, so each tile's list
   // keeps submission order.

@@ -106,4 +106,52 @@ TEST(RecordedDraws, OneBufferRefilledBetweenDrawsDrawsEachContent) {
   EXPECT_EQ(image.At(32, 32), black);
 }
 
+// Set-up takes most triangles in fours and the rest (those it must clip
+// first) one by one, and a draw's triangles may wait for the next draw's to
+// make up four. Neither may change the order in which they are drawn, nor
+// the state each is drawn with.
+TEST(RecordedDraws, TrianglesKeepTheirOrderAndStateThroughSetUp) {
+  TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+  IDirect3DDevice7* d = t.device;
+  d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  const auto glow = [d](float r, float g) {  // no lights: the emissive colour alone
+    D3DMATERIAL7 material = {};
+    material.dcvEmissive.r = r, material.dcvEmissive.g = g;
+    d->SetMaterial(&material);
+  };
+  WORD i[6] = {0, 1, 2, 1, 3, 2};
+  const auto draw = [&](std::vector<D3DVERTEX> v, DWORD indices) {
+    EXPECT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, v.data(), static_cast<DWORD>(v.size()), i,
+                                      indices, 0),
+              D3D_OK);
+  };
+  const Rgb red = {255, 0, 0}, green = {0, 255, 0};
+
+  // A small triangle, then one far beyond the guard band that covers it.
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+  ASSERT_EQ(d->BeginScene(), D3D_OK);
+  glow(1, 0);
+  draw({Vertex(-0.2f, 0.2f, 0.5f), Vertex(0.2f, 0.2f, 0.5f), Vertex(0, -0.2f, 0.5f)}, 3);
+  glow(0, 1);
+  draw({Vertex(-9000, -9000, 0.5f), Vertex(9000, -9000, 0.5f), Vertex(0, 9000, 0.5f)}, 3);
+  ASSERT_EQ(d->EndScene(), D3D_OK);
+  EXPECT_EQ(ReadImage(*t.target).At(32, 32), green);
+
+  // The whole viewport, then a small square in a smaller one.
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+  ASSERT_EQ(d->BeginScene(), D3D_OK);
+  glow(1, 0);
+  draw({Vertex(-1, 1, 0.5f), Vertex(1, 1, 0.5f), Vertex(-1, -1, 0.5f), Vertex(1, -1, 0.5f)}, 6);
+  D3DVIEWPORT7 inset = {16, 16, 32, 32, 0.0f, 1.0f};
+  ASSERT_EQ(d->SetViewport(&inset), D3D_OK);
+  glow(0, 1);
+  draw({Vertex(-0.5f, 0.5f, 0.5f), Vertex(0.5f, 0.5f, 0.5f), Vertex(-0.5f, -0.5f, 0.5f), Vertex(0.5f, -0.5f, 0.5f)}, 6);
+  ASSERT_EQ(d->EndScene(), D3D_OK);
+  const Image image = ReadImage(*t.target);
+  EXPECT_EQ(image.At(2, 2), red);     // outside the small viewport: the first draw's
+  EXPECT_EQ(image.At(61, 61), red);
+  EXPECT_EQ(image.At(32, 32), green);  // inside the small square
+  EXPECT_EQ(image.At(18, 18), red);    // inside the small viewport, outside its square
+}
+
 }  // namespace
