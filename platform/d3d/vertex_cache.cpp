@@ -1,10 +1,12 @@
 // vertex_cache.cpp: filling the vertex cache, four vertices at a time where
-// SSE2 is there. The four-wide path takes the very operations of ClipCode,
+// SSE2 is there (lit eight at a time where AVX is). The four-wide path takes the very operations of ClipCode,
 // FrustumCode and ProjectVertex in their order, so the entries are the same
 // bits as one vertex at a time gives.
 #include "d3d/vertex_cache.h"
 
 #include <cstddef>
+
+#include "d3d/vertex_lanes_avx.h"
 
 namespace {
 
@@ -40,11 +42,9 @@ void StoreFour(__m128 a, __m128 b, __m128 c, __m128 d, void* first, std::size_t 
   _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * stride), d);
 }
 
-void FillFour(const VertexTransforms& transforms, const VertexLighting& lighting, const ClipPlanes& planes,
-              const D3DVIEWPORT7& viewport, const D3DVERTEX* in, ClipPosition* positions, ScreenVertex* screen,
-              std::uint32_t* codes) {
-  VertexLanes lanes;
-  ProcessFourVertexLanes(transforms, lighting, in, lanes);
+// The entries of four processed vertices.
+void FillFour(const VertexLanes& lanes, const ClipPlanes& planes, const D3DVIEWPORT7& viewport, ClipPosition* positions,
+              ScreenVertex* screen, std::uint32_t* codes) {
   const float(&f)[13][4] = lanes.field;
   const __m128 x = _mm_load_ps(f[0]), y = _mm_load_ps(f[1]), z = _mm_load_ps(f[2]), w = _mm_load_ps(f[3]);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(codes), VertexCodes4(planes, x, y, z, w));
@@ -78,12 +78,26 @@ void FillFour(const VertexTransforms& transforms, const VertexLighting& lighting
 }  // namespace
 
 void FillVertexCache(const VertexTransforms& transforms, const VertexLighting& lighting, const ClipPlanes& planes,
-                     const D3DVIEWPORT7& viewport, const D3DVERTEX* in, std::size_t count, ClipPosition* positions,
-                     ScreenVertex* screen, std::uint32_t* codes) {
+                     const D3DVIEWPORT7& viewport, RasterIsa isa, const D3DVERTEX* in, std::size_t count,
+                     ClipPosition* positions, ScreenVertex* screen, std::uint32_t* codes) {
   std::size_t i = 0;
+#if QUORVELLAN_VERTEX_AVX
+  if (isa == RasterIsa::Avx2)
+    for (; i + 8 <= count; i += 8) {
+      VertexLanes lanes[2];
+      ProcessEightVertexLanes(transforms, lighting, in + i, lanes);
+      FillFour(lanes[0], planes, viewport, positions + i, screen + i, codes + i);
+      FillFour(lanes[1], planes, viewport, positions + i + 4, screen + i + 4, codes + i + 4);
+    }
+#else
+  (void)isa;
+#endif
 #if QUORVELLAN_VERTEX_SSE2
-  for (; i + 4 <= count; i += 4)
-    FillFour(transforms, lighting, planes, viewport, in + i, positions + i, screen + i, codes + i);
+  for (; i + 4 <= count; i += 4) {
+    VertexLanes lanes;
+    ProcessFourVertexLanes(transforms, lighting, in + i, lanes);
+    FillFour(lanes, planes, viewport, positions + i, screen + i, codes + i);
+  }
 #endif
   for (; i < count; ++i) FillOne(transforms, lighting, planes, viewport, in[i], positions[i], screen[i], codes[i]);
 }

@@ -12,6 +12,7 @@
 #include <d3d.h>
 
 #include "d3d/clipper.h"
+#include "d3d/raster_isa.h"
 #include "d3d/setup.h"
 #include "d3d/vertex_processing.h"
 
@@ -21,10 +22,11 @@ struct ClipPosition {
 
 // Transforms and lights `count` vertices, and fills their entries: codes
 // are ClipCode | FrustumCode << 8. The screen position is set where the
-// clip code is 0; the colours and texture coordinate always are.
+// clip code is 0; the colours and texture coordinate always are. `isa`
+// chooses the widest lanes (the entries are the same bits either way).
 void FillVertexCache(const VertexTransforms& transforms, const VertexLighting& lighting, const ClipPlanes& planes,
-                     const D3DVIEWPORT7& viewport, const D3DVERTEX* in, std::size_t count, ClipPosition* positions,
-                     ScreenVertex* screen, std::uint32_t* codes);
+                     const D3DVIEWPORT7& viewport, RasterIsa isa, const D3DVERTEX* in, std::size_t count,
+                     ClipPosition* positions, ScreenVertex* screen, std::uint32_t* codes);
 
 // The processed vertex behind an entry, for clipping.
 inline ProcessedVertex CachedVertex(const ClipPosition& p, const ScreenVertex& s) {

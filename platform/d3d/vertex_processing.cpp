@@ -14,6 +14,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "d3d/vertex_lanes.h"
+
 namespace {
 
 void Multiply(D3DMATRIX& out, const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -221,64 +223,32 @@ void ProcessVertex(const VertexTransforms& transforms, const VertexLighting& lig
 
 #if QUORVELLAN_VERTEX_SSE2
 // [SECTION] Four vertices at once (SSE2)
-// The same formula as ProcessVertex, lane by lane: every lane takes the
-// same float operations in the same order (no fused multiply-adds; sqrt
-// and division are exactly rounded in both), so the results are the same
-// bits. Branches become lane masks; pow has no SSE2 form and is taken per
-// lane where a lane needs it.
 
-inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
-  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
-}
-
-inline __m128 Negate(__m128 v) { return _mm_xor_ps(v, _mm_set1_ps(-0.0f)); }  // flips the sign bit, as unary minus
-
-inline __m128 Dot3(const __m128 a[3], const __m128 b[3]) {
-  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a[0], b[0]), _mm_mul_ps(a[1], b[1])), _mm_mul_ps(a[2], b[2]));
-}
-
-// Normalize3 on four vectors: left alone where the length is zero.
-inline void Normalize4(__m128 v[3]) {
-  const __m128 lengthSquared = Dot3(v, v);
-  const __m128 positive = _mm_cmpgt_ps(lengthSquared, _mm_setzero_ps());
-  const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
-  for (int c = 0; c < 3; ++c) v[c] = Select(positive, _mm_mul_ps(v[c], inverse), v[c]);
-}
-
-inline __m128 Clamp01x4(__m128 v) {
-  const __m128 r = Select(_mm_cmplt_ps(v, _mm_setzero_ps()), _mm_setzero_ps(), v);
-  return Select(_mm_cmpgt_ps(v, _mm_set1_ps(1.0f)), _mm_set1_ps(1.0f), r);
-}
-
-// std::pow in the lanes of `mask`; the other lanes keep `base`.
-inline __m128 PowLanes(__m128 mask, __m128 base, float exponent) {
-  alignas(16) float b[4];
-  _mm_store_ps(b, base);
-  const int bits = _mm_movemask_ps(mask);
-  for (int lane = 0; lane < 4; ++lane)
-    if (bits & (1 << lane)) b[lane] = std::pow(b[lane], exponent);
-  return _mm_load_ps(b);
-}
-
-// x * m[0] + y * m[1] + z * m[2] + m[3], in that order, for one column.
-inline __m128 Column(__m128 x, __m128 y, __m128 z, float m0, float m1, float m2, float m3) {
-  return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m0)), _mm_mul_ps(y, _mm_set1_ps(m1))),
-                               _mm_mul_ps(z, _mm_set1_ps(m2))),
-                    _mm_set1_ps(m3));
-}
-inline __m128 Column3(__m128 x, __m128 y, __m128 z, float m0, float m1, float m2) {
-  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(m0)), _mm_mul_ps(y, _mm_set1_ps(m1))),
-                    _mm_mul_ps(z, _mm_set1_ps(m2)));
-}
+struct SseLanes {
+  using F = __m128;
+  static constexpr int Lanes = 4;
+  static F Set1(float v) { return _mm_set1_ps(v); }
+  static F Zero() { return _mm_setzero_ps(); }
+  static F Add(F a, F b) { return _mm_add_ps(a, b); }
+  static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
+  static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+  static F Div(F a, F b) { return _mm_div_ps(a, b); }
+  static F Sqrt(F a) { return _mm_sqrt_ps(a); }
+  static F CmpGt(F a, F b) { return _mm_cmpgt_ps(a, b); }
+  static F CmpLe(F a, F b) { return _mm_cmple_ps(a, b); }
+  static F And(F a, F b) { return _mm_and_ps(a, b); }
+  static F AndNot(F a, F b) { return _mm_andnot_ps(a, b); }
+  static F Or(F a, F b) { return _mm_or_ps(a, b); }
+  static F Xor(F a, F b) { return _mm_xor_ps(a, b); }
+  static int Mask(F a) { return _mm_movemask_ps(a); }
+  static F Load(const float* p) { return _mm_load_ps(p); }
+  static void Store(float* p, F a) { _mm_store_ps(p, a); }
+};
 
 }  // namespace
 
 void ProcessFourVertexLanes(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
                             VertexLanes& out) {
-  float(&lane)[13][4] = out.field;
-  const D3DMATRIX& t = transforms.worldViewProjection;
-  const D3DMATRIX& wv = transforms.worldView;
-  const float(&nm)[3][3] = transforms.normalMatrix;
   // The eight floats of each D3DVERTEX, turned into one register per field.
   __m128 a0 = _mm_loadu_ps(&in[0].x), a1 = _mm_loadu_ps(&in[1].x), a2 = _mm_loadu_ps(&in[2].x),
          a3 = _mm_loadu_ps(&in[3].x);
@@ -286,102 +256,10 @@ void ProcessFourVertexLanes(const VertexTransforms& transforms, const VertexLigh
   __m128 b0 = _mm_loadu_ps(&in[0].ny), b1 = _mm_loadu_ps(&in[1].ny), b2 = _mm_loadu_ps(&in[2].ny),
          b3 = _mm_loadu_ps(&in[3].ny);
   _MM_TRANSPOSE4_PS(b0, b1, b2, b3);  // ny, nz, tu, tv
-  const __m128 x = a0, y = a1, z = a2;
-
-  _mm_store_ps(lane[0], Column(x, y, z, t._11, t._21, t._31, t._41));
-  _mm_store_ps(lane[1], Column(x, y, z, t._12, t._22, t._32, t._42));
-  _mm_store_ps(lane[2], Column(x, y, z, t._13, t._23, t._33, t._43));
-  _mm_store_ps(lane[3], Column(x, y, z, t._14, t._24, t._34, t._44));
-  _mm_store_ps(lane[11], b2);
-  _mm_store_ps(lane[12], b3);
-  const __m128 zero = _mm_setzero_ps();
-  if (!lighting.enabled) {  // no vertex colours in D3DFVF_VERTEX: opaque white
-    for (int f = 4; f < 8; ++f) _mm_store_ps(lane[f], _mm_set1_ps(1.0f));
-    for (int f = 8; f < 11; ++f) _mm_store_ps(lane[f], zero);
-  } else {
-    const __m128 p[3] = {Column(x, y, z, wv._11, wv._21, wv._31, wv._41),
-                         Column(x, y, z, wv._12, wv._22, wv._32, wv._42),
-                         Column(x, y, z, wv._13, wv._23, wv._33, wv._43)};
-    const __m128 nx = a3, ny = b0, nz = b1;
-    __m128 n[3] = {Column3(nx, ny, nz, nm[0][0], nm[1][0], nm[2][0]), Column3(nx, ny, nz, nm[0][1], nm[1][1], nm[2][1]),
-                   Column3(nx, ny, nz, nm[0][2], nm[1][2], nm[2][2])};
-    if (lighting.normalize) Normalize4(n);
-
-    __m128 colour[3] = {_mm_set1_ps(lighting.base[0]), _mm_set1_ps(lighting.base[1]), _mm_set1_ps(lighting.base[2])};
-    __m128 specular[3] = {zero, zero, zero};
-    __m128 toEye[3] = {zero, zero, _mm_set1_ps(-1.0f)};  // a viewer at infinity looks along +z
-    if (lighting.specular && lighting.localViewer) {
-      for (int c = 0; c < 3; ++c) toEye[c] = Negate(p[c]);
-      Normalize4(toEye);
-    }
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 all = _mm_cmpeq_ps(zero, zero);
-
-    for (DWORD k = 0; k < lighting.lightCount; ++k) {
-      const CameraLight& light = lighting.lights[k];
-      __m128 l[3];
-      __m128 factor = one;  // attenuation x spot factor
-      __m128 active = all;  // lanes the light reaches
-      if (light.type == D3DLIGHT_DIRECTIONAL) {
-        for (int c = 0; c < 3; ++c) l[c] = _mm_set1_ps(light.toLight[c]);
-      } else {
-        for (int c = 0; c < 3; ++c) l[c] = _mm_sub_ps(_mm_set1_ps(light.position[c]), p[c]);
-        const __m128 distanceSquared = Dot3(l, l);
-        // Out of range: nothing at all, not even ambient.
-        active = _mm_andnot_ps(_mm_cmpgt_ps(distanceSquared, _mm_set1_ps(light.rangeSquared)), all);
-        if (_mm_movemask_ps(active) == 0) continue;
-        const __m128 distance = _mm_sqrt_ps(distanceSquared);
-        const __m128 positive = _mm_cmpgt_ps(distance, zero);
-        const __m128 inverse = _mm_div_ps(one, distance);
-        for (int c = 0; c < 3; ++c) l[c] = Select(positive, _mm_mul_ps(l[c], inverse), l[c]);
-        factor = _mm_div_ps(one, _mm_add_ps(_mm_add_ps(_mm_set1_ps(light.attenuation[0]),
-                                                       _mm_mul_ps(_mm_set1_ps(light.attenuation[1]), distance)),
-                                            _mm_mul_ps(_mm_set1_ps(light.attenuation[2]), distanceSquared)));
-        if (light.type == D3DLIGHT_SPOT) {
-          const __m128 axis[3] = {_mm_set1_ps(light.spotAxis[0]), _mm_set1_ps(light.spotAxis[1]),
-                                  _mm_set1_ps(light.spotAxis[2])};
-          const __m128 rho = Negate(Dot3(l, axis));
-          const __m128 cosPhi = _mm_set1_ps(light.cosHalfPhi), cosTheta = _mm_set1_ps(light.cosHalfTheta);
-          active = _mm_andnot_ps(_mm_cmple_ps(rho, cosPhi), active);  // outside the outer cone
-          if (_mm_movemask_ps(active) == 0) continue;
-          const __m128 penumbra = _mm_and_ps(_mm_cmple_ps(rho, cosTheta), active);
-          if (_mm_movemask_ps(penumbra) != 0) {
-            __m128 s = _mm_div_ps(_mm_sub_ps(rho, cosPhi), _mm_sub_ps(cosTheta, cosPhi));
-            if (light.falloff != 1.0f) s = PowLanes(penumbra, s, light.falloff);
-            factor = Select(penumbra, _mm_mul_ps(factor, s), factor);
-          }
-        }
-      }
-      for (int c = 0; c < 3; ++c)
-        colour[c] = Select(active, _mm_add_ps(colour[c], _mm_mul_ps(factor, _mm_set1_ps(light.ambient[c]))), colour[c]);
-      const __m128 nDotL = Dot3(n, l);
-      const __m128 lit = _mm_andnot_ps(_mm_cmple_ps(nDotL, zero), active);  // facing away: no diffuse, no highlight
-      // Lanes facing away keep their colour by the masks below; skipping the
-      // light when all four face away is only worth its unpredictable
-      // branch when a highlight would follow.
-      if (lighting.specular && _mm_movemask_ps(lit) == 0) continue;
-      const __m128 scaled = _mm_mul_ps(factor, nDotL);
-      for (int c = 0; c < 3; ++c)
-        colour[c] = Select(lit, _mm_add_ps(colour[c], _mm_mul_ps(scaled, _mm_set1_ps(light.diffuse[c]))), colour[c]);
-      if (lighting.specular) {
-        __m128 h[3] = {_mm_add_ps(l[0], toEye[0]), _mm_add_ps(l[1], toEye[1]), _mm_add_ps(l[2], toEye[2])};
-        Normalize4(h);
-        const __m128 nDotH = Dot3(n, h);
-        const __m128 shiny = _mm_and_ps(_mm_cmpgt_ps(nDotH, zero), lit);
-        if (_mm_movemask_ps(shiny) != 0) {
-          const __m128 highlight = _mm_mul_ps(factor, PowLanes(shiny, nDotH, lighting.power));
-          for (int c = 0; c < 3; ++c)
-            specular[c] = Select(shiny, _mm_add_ps(specular[c], _mm_mul_ps(highlight, _mm_set1_ps(light.specular[c]))),
-                                 specular[c]);
-        }
-      }
-    }
-    for (int c = 0; c < 3; ++c) {
-      _mm_store_ps(lane[4 + c], Clamp01x4(colour[c]));
-      _mm_store_ps(lane[8 + c], Clamp01x4(specular[c]));
-    }
-    _mm_store_ps(lane[7], _mm_set1_ps(lighting.alpha));
-  }
+  const __m128 fields[8] = {a0, a1, a2, a3, b0, b1, b2, b3};
+  __m128 lanes[13];
+  vertex_lanes::ProcessLanes<SseLanes>(transforms, lighting, fields, lanes);
+  for (int f = 0; f < 13; ++f) _mm_store_ps(out.field[f], lanes[f]);
 }
 
 namespace {
