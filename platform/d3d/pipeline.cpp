@@ -243,9 +243,9 @@ void SoftwarePipeline::ProcessVertexChunk(unsigned chunk) {
     const std::uint32_t drawEnd = std::min(end, draw.firstVertex + draw.vertexCount);
     if (drawEnd <= v) continue;
     const RasterBlock& block = rasterBlocks_[draw.rasterBlock];
-    FillVertexCache(transforms_[draw.transforms], lightings_[draw.lighting], block.clipPlanes, block.viewport, block.isa,
-                    &vertices_[draw.sourceVertex + (v - draw.firstVertex)], drawEnd - v, &positions_[v], &screen_[v],
-                    &codes_[v]);
+    FillVertexCache(transforms_[draw.transforms], lightings_[draw.lighting], block.clipPlanes, block.viewport,
+                    block.isa, &vertices_[draw.sourceVertex + (v - draw.firstVertex)], drawEnd - v, &positions_[v],
+                    &screen_[v], &codes_[v]);
     v = drawEnd;
   }
 }

@@ -103,7 +103,8 @@ int SetupFourTriangles(const SetupCorners* triangles, int count, const RasterBlo
   const __m128i minX = _mm_max_epi32(left, firstColumn), maxX = _mm_min_epi32(right, lastColumn);
   const __m128i minY = _mm_max_epi32(top, _mm_srai_epi32(_mm_add_epi32(minYs, roundUp), SubpixelBits));
   const __m128i maxY = _mm_min_epi32(bottom, _mm_srai_epi32(maxYs, SubpixelBits));
-  const int empty = _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_cmpgt_epi32(minX, maxX), _mm_cmpgt_epi32(minY, maxY))));
+  const int empty =
+      _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_cmpgt_epi32(minX, maxX), _mm_cmpgt_epi32(minY, maxY))));
   const int cuts = _mm_movemask_ps(
       _mm_castsi128_ps(_mm_or_si128(_mm_cmplt_epi32(firstColumn, left), _mm_cmpgt_epi32(lastColumn, right))));
   const __m128i margin = _mm_set1_epi32(16 * TriangleSetupMargin);

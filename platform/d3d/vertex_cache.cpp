@@ -1,7 +1,8 @@
 // vertex_cache.cpp: filling the vertex cache, four vertices at a time where
-// SSE2 is there (lit eight at a time where AVX is). The four-wide path takes the very operations of ClipCode,
-// FrustumCode and ProjectVertex in their order, so the entries are the same
-// bits as one vertex at a time gives.
+// SSE2 is there (transformed and lit eight at a time where AVX is). The
+// four-wide path takes the very operations of ClipCode, FrustumCode and
+// ProjectVertex in their order, so the entries are the same bits as one
+// vertex at a time gives.
 #include "d3d/vertex_cache.h"
 
 #include <cstddef>

@@ -91,7 +91,8 @@ void ProcessLanes(const VertexTransforms& transforms, const VertexLighting& ligh
     for (int f = 8; f < 11; ++f) out[f] = zero;
     return;
   }
-  const F p[3] = {Column<L>(x, y, z, wv._11, wv._21, wv._31, wv._41), Column<L>(x, y, z, wv._12, wv._22, wv._32, wv._42),
+  const F p[3] = {Column<L>(x, y, z, wv._11, wv._21, wv._31, wv._41),
+                  Column<L>(x, y, z, wv._12, wv._22, wv._32, wv._42),
                   Column<L>(x, y, z, wv._13, wv._23, wv._33, wv._43)};
   const F nx = in[3], ny = in[4], nz = in[5];
   F n[3] = {Column3<L>(nx, ny, nz, nm[0][0], nm[1][0], nm[2][0]), Column3<L>(nx, ny, nz, nm[0][1], nm[1][1], nm[2][1]),
@@ -124,8 +125,9 @@ void ProcessLanes(const VertexTransforms& transforms, const VertexLighting& ligh
       const F positive = L::CmpGt(distance, zero);
       const F inverse = L::Div(one, distance);
       for (int c = 0; c < 3; ++c) l[c] = Select<L>(positive, L::Mul(l[c], inverse), l[c]);
-      factor = L::Div(one, L::Add(L::Add(L::Set1(light.attenuation[0]), L::Mul(L::Set1(light.attenuation[1]), distance)),
-                                  L::Mul(L::Set1(light.attenuation[2]), distanceSquared)));
+      const F linear = L::Mul(L::Set1(light.attenuation[1]), distance);
+      const F quadratic = L::Mul(L::Set1(light.attenuation[2]), distanceSquared);
+      factor = L::Div(one, L::Add(L::Add(L::Set1(light.attenuation[0]), linear), quadratic));
       if (light.type == D3DLIGHT_SPOT) {
         const F axis[3] = {L::Set1(light.spotAxis[0]), L::Set1(light.spotAxis[1]), L::Set1(light.spotAxis[2])};
         const F rho = L::Xor(Dot3<L>(l, axis), L::Set1(-0.0f));
@@ -159,7 +161,8 @@ void ProcessLanes(const VertexTransforms& transforms, const VertexLighting& ligh
       if (L::Mask(shiny) != 0) {
         const F highlight = L::Mul(factor, PowLanes<L>(shiny, nDotH, lighting.power));
         for (int c = 0; c < 3; ++c)
-          specular[c] = Select<L>(shiny, L::Add(specular[c], L::Mul(highlight, L::Set1(light.specular[c]))), specular[c]);
+          specular[c] =
+              Select<L>(shiny, L::Add(specular[c], L::Mul(highlight, L::Set1(light.specular[c]))), specular[c]);
       }
     }
   }

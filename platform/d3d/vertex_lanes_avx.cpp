@@ -43,7 +43,9 @@ struct AvxLanes {
 
 // Sixteen bytes of four vertices, from `offset` on, one register per float.
 void TransposeFour(const D3DVERTEX* in, std::size_t offset, __m128 out[4]) {
-  const auto at = [&](int i) { return _mm_loadu_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&in[i]) + offset)); };
+  const auto at = [&](int i) {
+    return _mm_loadu_ps(reinterpret_cast<const float*>(reinterpret_cast<const char*>(&in[i]) + offset));
+  };
   __m128 r0 = at(0), r1 = at(1), r2 = at(2), r3 = at(3);
   _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
   out[0] = r0, out[1] = r1, out[2] = r2, out[3] = r3;

@@ -127,7 +127,8 @@ TEST(FourWideSetup, LeavesVastGradientsToTheOneTrianglePath) {
   BuildRasterBlock(block, state, false, -1);
   // A sliver of the least area, 1/256 pixel^2, thousands of pixels long,
   // whose colour changes across it: about 10^6 per pixel down the screen.
-  Corners sliver = {{Corner(0, 0, 0, 0, 0, 1), Corner(16 * 4000, 1, 0, 0, 0, 1), Corner(2 * 16 * 4000 - 1, 2, 1, 0, 0, 1)}};
+  Corners sliver = {
+      {Corner(0, 0, 0, 0, 0, 1), Corner(16 * 4000, 1, 0, 0, 0, 1), Corner(2 * 16 * 4000 - 1, 2, 1, 0, 0, 1)}};
   ASSERT_TRUE(TurnClockwise(sliver));
   std::vector<TriangleSetup> four;
   EXPECT_EQ(FourAtATime({sliver}, block, four), -1);
