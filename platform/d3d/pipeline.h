@@ -14,6 +14,10 @@
 //      triangles in submission order and the image does not depend on the
 //      thread count.
 //
+// With one thread and a target that fits the processor's caches, phases 2
+// and 3 run as one: each triangle is drawn, tile by tile, as soon as it is
+// set up, after the clears. Binning buys nothing there but its own cost.
+//
 // The recording arrays keep their capacity from flush to flush: once the
 // largest scene has been seen, nothing more is allocated.
 #pragma once
@@ -111,7 +115,12 @@ class SoftwarePipeline {
   void ProcessVertexChunk(unsigned chunk);
   void ProcessTriangleChunk(unsigned chunk);
   void RasterizeTile(unsigned tile);
-  void Emit(TriangleChunk& chunk, std::uint32_t index);
+  // The `count` records just set up from chunk.setupCount on: binned by
+  // tile and kept, or, when drawing in order, drawn at once.
+  void Keep(TriangleChunk& chunk, std::uint32_t count);
+  TileRect Tile(int tx, int ty) const;
+  void Draw(const TriangleSetup& setup, const TriangleExtras& extras, const TileRect& tile) const;
+  bool DrawsInOrder(const RenderTargets& targets) const;
   void ReserveChunks();
   std::size_t DrawOfVertex(std::uint32_t vertex) const;
   std::size_t DrawOfTriangle(std::uint32_t triangle) const;
@@ -168,5 +177,6 @@ class SoftwarePipeline {
   const RenderTargets* targets_ = nullptr;
   const TextureView* const* textures_ = nullptr;
   int tilesAcross_ = 0, tilesDown_ = 0;
+  bool drawInOrder_ = false;  // phase 2 draws what it sets up (see the top)
 
 };

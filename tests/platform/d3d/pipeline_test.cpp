@@ -64,6 +64,83 @@ TEST_F(SaverScene, FrameShowsFloorBallsAndPaddles) {
   EXPECT_EQ(first.At(32, 2), (Rgb{0, 0, 0}));  // above the far edge: only the clear colour
 }
 
+// Everything the pipeline handles apart from the saver's common case: a
+// clear between draws, a textured floor through the eye plane (clipped, in
+// perspective), depth-tested quads lit with highlights, flat shading, and
+// dithering into 16 bits. One thread draws each triangle as it is set up,
+// more bin them by tile first; the pixels and depths must not tell.
+void DrawMixedScene(IDirect3DDevice7* d, IDirectDrawSurface7* texture) {
+  D3DMATRIX projection = PerspectiveMatrix(1.57f, 1.0f, 100.0f);
+  d->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+  d->SetRenderState(D3DRENDERSTATE_DITHERENABLE, TRUE);
+  d->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, TRUE);
+  d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+  d->SetRenderState(D3DRENDERSTATE_AMBIENT, 0x00606060);  // the floor beyond the light's reach still shows
+  D3DLIGHT7 light = {};
+  light.dltType = D3DLIGHT_POINT;
+  light.dvPosition = {{1.0f}, {2.0f}, {3.0f}};
+  light.dvRange = 200.0f;
+  light.dvAttenuation0 = 1.0f;
+  light.dcvDiffuse.r = light.dcvDiffuse.g = light.dcvDiffuse.b = 1.0f;
+  light.dcvSpecular = light.dcvDiffuse;
+  d->SetLight(0, &light);
+  d->LightEnable(0, TRUE);
+  D3DMATERIAL7 material = Material(0.6f, 0.5f, 0.3f);
+  material.specular.r = material.specular.g = material.specular.b = 1.0f;
+  material.power = 12.0f;
+  d->SetMaterial(&material);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00203040, 1.0f, 0);
+  ASSERT_EQ(d->BeginScene(), D3D_OK);
+  WORD quad[6] = {0, 1, 2, 1, 3, 2};
+  D3DVERTEX floor[4] = {Vertex(-40, -1, 60, 0, 0, 0, 1, 0), Vertex(40, -1, 60, 8, 0, 0, 1, 0),
+                        Vertex(-40, -1, -60, 0, 12, 0, 1, 0), Vertex(40, -1, -60, 8, 12, 0, 1, 0)};
+  d->SetTexture(0, texture);
+  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTFG_LINEAR);
+  EXPECT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, floor, 4, quad, 6, 0), D3D_OK);
+  d->SetTexture(0, nullptr);
+  D3DRECT band = {40, 30, 150, 80};
+  EXPECT_EQ(d->Clear(1, &band, D3DCLEAR_TARGET, 0x00102010, 1.0f, 0), D3D_OK);
+  // Quads tilted in depth, crossing each other and the floor.
+  for (int k = 0; k < 6; ++k) {
+    const float x = -2.5f + k, z = 2.0f + 0.7f * k;
+    D3DVERTEX v[4] = {Vertex(x - 1, 1.5f, z, 0, 0, -0.3f, 0, -1), Vertex(x + 1, 1.2f, z + 2, 0, 0, 0.3f, 0, -1),
+                      Vertex(x - 1, -1.5f, z + 1, 0, 0, -0.3f, 0.2f, -1),
+                      Vertex(x + 1, -1.8f, z - 1, 0, 0, 0.3f, 0.2f, -1)};
+    if (k == 3) d->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    EXPECT_EQ(d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, v, 4, quad, 6, 0), D3D_OK);
+  }
+  ASSERT_EQ(d->EndScene(), D3D_OK);
+}
+
+TEST(MixedScene, SameImageAndDepthsWhateverTheThreadCount) {
+  auto* texture = new MemorySurface(8, 8, FormatR5G6B5(), DDSCAPS_TEXTURE);
+  for (DWORD y = 0; y < 8; ++y)
+    for (DWORD x = 0; x < 8; ++x) reinterpret_cast<WORD*>(texture->Row(y))[x] = ((x + y) & 1) ? 0xFFFF : 0x07E0;
+  std::vector<Image> images;
+  std::vector<std::vector<DWORD>> depths;
+  for (unsigned threads : {1u, 3u, 8u}) {
+    TestDevice t(203, 141, FormatR5G6B5(), &ZBufferFormats[0], threads);
+    ASSERT_TRUE(t.device);
+    DrawMixedScene(t.device, texture);
+    images.push_back(ReadImage(*t.target));
+    depths.emplace_back();
+    for (DWORD y = 0; y < 141; ++y)
+      for (DWORD x = 0; x < 203; ++x) depths.back().push_back(t.zBuffer->Pixel(x, y));
+  }
+  for (std::size_t i = 1; i < images.size(); ++i) {
+    EXPECT_TRUE(images[i] == images[0]) << "thread set " << i << " differs";
+    EXPECT_TRUE(depths[i] == depths[0]) << "thread set " << i << ": depths differ";
+  }
+  // The scene drew what it meant to: the clear band, the floor below the
+  // sky, and quads in front of the band.
+  const Image& image = images[0];
+  EXPECT_EQ(image.At(149, 30), image.At(41, 31));  // band corners the quads miss
+  EXPECT_NE(image.At(100, 135), image.At(100, 5));
+  EXPECT_NE(image.At(100, 60), image.At(41, 31));
+  EXPECT_LT(depths[0][60 * 203 + 100], 0xFFFFu);
+  texture->Release();
+}
+
 // The device keeps a mesh drawn again with the same contents once; a
 // caller that refills its one vertex or index buffer between the draws of a
 // scene must still get each draw's own contents.
