@@ -81,24 +81,34 @@ void FillFour(const VertexLanes& lanes, const ClipPlanes& planes, const D3DVIEWP
 void FillVertexCache(const VertexTransforms& transforms, const VertexLighting& lighting, const ClipPlanes& planes,
                      const D3DVIEWPORT7& viewport, RasterIsa isa, const D3DVERTEX* in, std::size_t count,
                      ClipPosition* positions, ScreenVertex* screen, std::uint32_t* codes) {
-  std::size_t i = 0;
+  // A tail shorter than the lanes is one more batch that ends at the last
+  // vertex: the few it goes over again get the same bits, and one batch
+  // costs less than lighting the rest one by one (a ball has 38 vertices).
 #if QUORVELLAN_VERTEX_AVX
-  if (isa == RasterIsa::Avx2)
-    for (; i + 8 <= count; i += 8) {
+  if (isa == RasterIsa::Avx2 && count >= 8) {
+    for (std::size_t i = 0; i < count; i += 8) {
+      if (i + 8 > count) i = count - 8;
       VertexLanes lanes[2];
       ProcessEightVertexLanes(transforms, lighting, in + i, lanes);
       FillFour(lanes[0], planes, viewport, positions + i, screen + i, codes + i);
       FillFour(lanes[1], planes, viewport, positions + i + 4, screen + i + 4, codes + i + 4);
     }
+    return;
+  }
 #else
   (void)isa;
 #endif
 #if QUORVELLAN_VERTEX_SSE2
-  for (; i + 4 <= count; i += 4) {
-    VertexLanes lanes;
-    ProcessFourVertexLanes(transforms, lighting, in + i, lanes);
-    FillFour(lanes, planes, viewport, positions + i, screen + i, codes + i);
+  if (count >= 4) {
+    for (std::size_t i = 0; i < count; i += 4) {
+      if (i + 4 > count) i = count - 4;
+      VertexLanes lanes;
+      ProcessFourVertexLanes(transforms, lighting, in + i, lanes);
+      FillFour(lanes, planes, viewport, positions + i, screen + i, codes + i);
+    }
+    return;
   }
 #endif
-  for (; i < count; ++i) FillOne(transforms, lighting, planes, viewport, in[i], positions[i], screen[i], codes[i]);
+  for (std::size_t i = 0; i < count; ++i)
+    FillOne(transforms, lighting, planes, viewport, in[i], positions[i], screen[i], codes[i]);
 }

@@ -18,7 +18,7 @@ namespace {
 
 TEST(VertexCache, LanesGiveTheOneVertexEntries) {
   std::vector<D3DVERTEX> in;
-  for (int i = 0; i < 63; ++i) {  // eight 7 times, then four once, then one by one
+  for (int i = 0; i < 63; ++i) {
     const float a = 0.41f * static_cast<float>(i), b = 0.77f * static_cast<float>(i);
     in.push_back(Vertex(6 * std::cos(a), 3 * std::sin(b), 12 * std::sin(a + b), 0.1f * a, 0.3f * b, std::cos(b),
                         std::sin(a), -1));
@@ -74,40 +74,46 @@ TEST(VertexCache, LanesGiveTheOneVertexEntries) {
   if (BestRasterIsa() == RasterIsa::Avx2) isas.push_back(RasterIsa::Avx2);
   int projected = 0, clipped = 0;
   std::vector<std::uint32_t> codes(in.size());
+  // One by one; one batch of four and one over the last four; eight-wide
+  // batches and one over the last eight (a ball's 38). 63 comes last, for
+  // the checks of the special vertices below.
+  const std::size_t counts[] = {3, 6, 38, 63};
   for (const Lighting& lighting : lightings)
-    for (const RasterIsa isa : isas) {
-      SCOPED_TRACE(::testing::Message() << lighting.name << ", instruction set " << static_cast<int>(isa));
-      state.renderStates[D3DRENDERSTATE_SPECULARENABLE] = lighting.specular;
-      state.renderStates[D3DRENDERSTATE_NORMALIZENORMALS] = lighting.normalize;
-      state.renderStates[D3DRENDERSTATE_LIGHTING] = lighting.enabled;
-      VertexBlock block;
-      BuildVertexBlock(block, state, lighting.lights, lighting.count);
-      std::vector<ClipPosition> positions(in.size());
-      std::vector<ScreenVertex> screen(in.size());
-      FillVertexCache(block.transforms, block.lighting, planes, state.viewport, isa, in.data(), in.size(),
-                      positions.data(), screen.data(), codes.data());
-      for (std::size_t i = 0; i < in.size(); ++i) {
-        SCOPED_TRACE(i);
-        ProcessedVertex v;
-        ProcessVertices(block, &in[i], 1, &v);  // one vertex: the one-vertex definition
-        const std::uint32_t clip = ClipCode(planes, v);
-        EXPECT_EQ(codes[i], clip | FrustumCode(v) << 8);
-        EXPECT_EQ(std::memcmp(&positions[i], &v.x, sizeof positions[i]), 0);
-        ProcessedVertex back = CachedVertex(positions[i], screen[i]);
-        EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
-        if (clip != 0) {
-          ++clipped;
-          continue;
+    for (const RasterIsa isa : isas)
+      for (const std::size_t count : counts) {
+        SCOPED_TRACE(::testing::Message() << lighting.name << ", instruction set " << static_cast<int>(isa) << ", "
+                                          << count << " vertices");
+        state.renderStates[D3DRENDERSTATE_SPECULARENABLE] = lighting.specular;
+        state.renderStates[D3DRENDERSTATE_NORMALIZENORMALS] = lighting.normalize;
+        state.renderStates[D3DRENDERSTATE_LIGHTING] = lighting.enabled;
+        VertexBlock block;
+        BuildVertexBlock(block, state, lighting.lights, lighting.count);
+        std::vector<ClipPosition> positions(in.size());
+        std::vector<ScreenVertex> screen(in.size());
+        FillVertexCache(block.transforms, block.lighting, planes, state.viewport, isa, in.data(), count,
+                        positions.data(), screen.data(), codes.data());
+        for (std::size_t i = 0; i < count; ++i) {
+          SCOPED_TRACE(i);
+          ProcessedVertex v;
+          ProcessVertices(block, &in[i], 1, &v);  // one vertex: the one-vertex definition
+          const std::uint32_t clip = ClipCode(planes, v);
+          EXPECT_EQ(codes[i], clip | FrustumCode(v) << 8);
+          EXPECT_EQ(std::memcmp(&positions[i], &v.x, sizeof positions[i]), 0);
+          ProcessedVertex back = CachedVertex(positions[i], screen[i]);
+          EXPECT_EQ(std::memcmp(&back, &v, sizeof v), 0);
+          if (clip != 0) {
+            ++clipped;
+            continue;
+          }
+          ++projected;
+          ScreenVertex expected;
+          ProjectVertex(v, state.viewport, expected);
+          EXPECT_EQ(screen[i].x, expected.x);
+          EXPECT_EQ(screen[i].y, expected.y);
+          EXPECT_EQ(std::memcmp(&screen[i].z, &expected.z, sizeof expected.z), 0);
+          EXPECT_EQ(std::memcmp(&screen[i].inverseW, &expected.inverseW, sizeof expected.inverseW), 0);
         }
-        ++projected;
-        ScreenVertex expected;
-        ProjectVertex(v, state.viewport, expected);
-        EXPECT_EQ(screen[i].x, expected.x);
-        EXPECT_EQ(screen[i].y, expected.y);
-        EXPECT_EQ(std::memcmp(&screen[i].z, &expected.z, sizeof expected.z), 0);
-        EXPECT_EQ(std::memcmp(&screen[i].inverseW, &expected.inverseW, sizeof expected.inverseW), 0);
       }
-    }
   // Both kinds are there, and the special vertices are where they must be.
   EXPECT_GT(projected, 20 * 3 * static_cast<int>(isas.size()));
   EXPECT_GT(clipped, 3 * 3 * static_cast<int>(isas.size()));
