@@ -37,11 +37,38 @@ void FillTilePart(const RenderTargets& targets, int x0, int y0, int x1, int y1, 
   }
 }
 
+// Records this many draws ahead are asked for before they are written.
+constexpr std::size_t PrefetchDraws = 6;
+
+#if QUORVELLAN_D3D_AVX2  // GCC or Clang on x86
+bool HasPrefetchForWrite() { return __builtin_cpu_supports("prfchw"); }
+
+// Asks for the cache lines of [p, p + bytes) to be written soon. In
+// assembly: the compiler drops a call that has no effect but a prefetch.
+void PrefetchForWrite(const void* p, std::size_t bytes) {
+  const auto* bytesAt = static_cast<const char*>(p);
+  for (std::size_t offset = 0; offset < bytes; offset += 64)
+    asm volatile("prefetchw %0" : : "m"(*(bytesAt + offset)));
+}
+#else
+bool HasPrefetchForWrite() { return false; }
+void PrefetchForWrite(const void*, std::size_t) {}
+#endif
+
+// The element `ahead` places past the end of `records`, when its capacity
+// holds it.
+template <typename Record>
+void PrefetchAhead(const std::vector<Record>& records, std::size_t ahead) {
+  if (records.size() + ahead < records.capacity())
+    PrefetchForWrite(records.data() + records.size() + ahead, sizeof(Record));
+}
+
 }  // namespace
 
 SoftwarePipeline::SoftwarePipeline(WorkerPool* sharedPool, unsigned threads)
     : ownPool_(sharedPool ? nullptr : std::make_unique<WorkerPool>(threads)),
-      pool_(sharedPool ? sharedPool : ownPool_.get()) {}
+      pool_(sharedPool ? sharedPool : ownPool_.get()),
+      prefetchForWrite_(HasPrefetchForWrite()) {}
 
 bool SoftwarePipeline::ShouldFlush() const {
   return cacheVertices_ >= FlushVertexLimit || triangleCount_ >= FlushTriangleLimit;
@@ -51,6 +78,13 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
                                   std::uint64_t rasterSerial, const LightSlot* lights, std::size_t lightCount,
                                   bool depthBuffer, int textureSlot, D3DPRIMITIVETYPE type, const D3DVERTEX* vertices,
                                   DWORD vertexCount, const WORD* indices, DWORD indexCount) {
+  // The helpers of the last flush read these records' lines: a store would
+  // wait to take each line back from another core, one after the other,
+  // where asking ahead lets the transfers overlap.
+  if (prefetchForWrite_ && pool_->ThreadCount() > 1) {
+    PrefetchAhead(transforms_, PrefetchDraws);
+    PrefetchAhead(draws_, PrefetchDraws);
+  }
   if (transforms_.empty() || vertexSerial != lastVertexSerial_) {
     // When only the world or projection moved (one ball after another),
     // the lights stay where the previous draw put them in camera space.

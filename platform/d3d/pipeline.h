@@ -135,6 +135,7 @@ class SoftwarePipeline {
 
   std::unique_ptr<WorkerPool> ownPool_;  // only when no pool was lent
   WorkerPool* pool_;
+  bool prefetchForWrite_;  // the processor takes lines ahead for writing
 
   // Recorded clears, in order.
   ClearRecord clears_[MaxClears];
