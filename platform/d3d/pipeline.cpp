@@ -18,8 +18,9 @@ constexpr std::size_t FlushVertexLimit = 1u << 20;    // recorded vertices befor
 constexpr std::size_t FlushTriangleLimit = 1u << 21;  // recorded triangles before an early flush
 constexpr int FillRowsPerTask = 32;
 // Targets up to this size (colour and depth) are drawn in order when the
-// flush has one thread. Measured on a 32 MiB last-level cache: in order is
-// 10 to 20% faster up to 2560x1440 in 32 bits (15 MB), and 8% slower at
+// flush has one thread. Measured on a 32 MiB last-level cache: in order
+// draws the saver's frame up to 20% faster up to 2560x1440 in 32 bits
+// (15 MB; the same speed at 640x480 with 50 balls), and 8% slower at
 // 3840x2160 (33 MB), where tiles keep their pixels in cache and the
 // target's lines do not.
 constexpr std::size_t InOrderTargetBytes = std::size_t{16} << 20;
