@@ -12,7 +12,10 @@ start_virtual_display() {
     # A server may answer without a lock file here (another mount namespace
     # or chroot shares the abstract socket): that number is taken too.
     xwininfo -display ":$n" -root >/dev/null 2>&1 && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >"$logdir/xvfb-$n.log" 2>&1 &
+    # -noreset: by default the server resets when its last client leaves,
+    # and a client that connects during the reset is refused (one probe
+    # ending just before the next one starts).
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >"$logdir/xvfb-$n.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
       xwininfo -display ":$n" -root >/dev/null 2>&1 && break
