@@ -2,8 +2,9 @@
 # FIRST LAST LOGDIR [SIZE] starts Xvfb (SIZE as WIDTHxHEIGHT, 1024x768 when
 # not given; 24 bits) on the first display number in FIRST..LAST that nobody
 # holds, waits until it answers, exports DISPLAY and sets xvfb_pid; a race
-# lost to another server moves on to the next number. Returns 1 when none
-# could be started. The caller kills $xvfb_pid on exit.
+# lost to another server (its lock file names another process) moves on to
+# the next number. Returns 1 when none could be started. The caller kills
+# $xvfb_pid on exit.
 start_virtual_display() {
   local first=$1 last=$2 logdir=$3 size=${4:-1024x768} n
   xvfb_pid=""
@@ -22,9 +23,10 @@ start_virtual_display() {
       kill -0 "$xvfb_pid" 2>/dev/null || break
       sleep 0.1
     done
-    # Ours only if our Xvfb is still alive: a server that answers while ours
-    # died belongs to someone else.
-    if kill -0 "$xvfb_pid" 2>/dev/null && xwininfo -display ":$n" -root >/dev/null 2>&1; then
+    # Ours only if the lock names our Xvfb: one that lost the race for the
+    # number may still be alive, on its way out, while the winner answers.
+    if kill -0 "$xvfb_pid" 2>/dev/null && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xvfb_pid" ] &&
+      xwininfo -display ":$n" -root >/dev/null 2>&1; then
       export DISPLAY=":$n"
       return 0
     fi

@@ -14,7 +14,7 @@ set -u
 
 probe=$1
 . "$(dirname "$0")/../../../support/end_to_end.sh"
-require_tools Xvfb xdotool xwininfo
+require_tools Xvfb xdotool xwininfo xprop
 
 begin_work dialog-e2e
 
@@ -30,6 +30,12 @@ export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSA
 start_probe() {
   local log=$1
   shift
+  # GDK leaves the visuals it chose on the root window for later clients,
+  # which then load no OpenGL of their own; in the probe with an SDL window
+  # SDL is then the last to hold Mesa's libraries and unloads them at its
+  # end, and the sanitizer counts their caches as leaks. Each probe starts
+  # as on a fresh server.
+  xprop -root -remove GDK_VISUALS 2>/dev/null
   "$probe" "$@" >"$log" 2>"$log.err" &
   probe_pid=$!
   others+=("$probe_pid")
