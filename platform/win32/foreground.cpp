@@ -1,6 +1,11 @@
 // foreground.cpp: SetForegroundWindow and GetForegroundWindow, for our
 // windows and foreign ones alike. The host moves the real focus; the
 // activation messages follow when it reports the change (HostFocus).
+//
+// GetForegroundWindow never names a window that does not exist, as on
+// Windows: a window manager may leave the id of an active window behind
+// after it went (openbox does), and a caller that makes that window an owner
+// would have its own window refused.
 #include "host/host_windows.h"
 #include "win32/window_table.h"
 
@@ -17,7 +22,7 @@ BOOL WINAPI SetForegroundWindow(HWND window) {
 
 HWND WINAPI GetForegroundWindow() {
   if (theHost.windows) {
-    if (HWND window = theHost.windows->ForegroundWindow()) return window;
+    if (HWND window = theHost.windows->ForegroundWindow()) return IsWindow(window) ? window : nullptr;
   }
-  return theWindows.activation.foreground;
+  return theWindows.activation.foreground;  // cleared when its window goes
 }

@@ -148,6 +148,18 @@ TEST_F(ShellEntryTest, ConfigureShowsTheDialogOwnedAsTheCommandLineSays) {
   }
 }
 
+// A window manager may go on naming an active window that has gone (openbox
+// does once a dialog has closed): the dialog then opens with no owner.
+TEST_F(ShellEntryTest, ConfigureWithAForegroundThatHasGoneOpensUnowned) {
+  const DWORD stale = Host().AddForeignWindow(RECT{0, 0, 10, 10}, POINT{0, 0});
+  ASSERT_TRUE(SetForegroundWindow(AsWindow(stale)));
+  Host().RemoveForeignWindow(stale);
+  EXPECT_EQ(GetForegroundWindow(), nullptr);
+  EXPECT_EQ(Run("/c"), 2);
+  EXPECT_EQ(theObserved.dialogs, 1);
+  EXPECT_EQ(theObserved.dialogOwner, nullptr);
+}
+
 TEST_F(ShellEntryTest, ConfigureEndsWithTheDialogsResult) {
   struct Row {
     int key;

@@ -23,8 +23,6 @@ bool SameName(const char* a, const char* b) {
   return *a == *b;
 }
 
-HWND AsWindow(DWORD id) { return reinterpret_cast<HWND>(std::uintptr_t(id)); }
-
 }  // namespace
 
 OffscreenWindows::OffscreenWindows(const RECT& screen) : screen_(screen) {
@@ -164,7 +162,8 @@ DWORD OffscreenWindows::AddOtherProcessWindow(const char* className, const char*
 
 void OffscreenWindows::RemoveForeignWindow(DWORD foreignWindow) {
   std::erase_if(foreign_, [foreignWindow](const Foreign& f) { return f.id == foreignWindow; });
-  if (foreground_ == AsWindow(foreignWindow)) foreground_ = nullptr;
+  // The foreground stays: a window manager may go on naming an active window
+  // that has gone (openbox does), and the window system must cope.
   events_.push_back([this, foreignWindow] {
     std::vector<HWND> children;
     for (const OffscreenWindow& w : shown_) {
