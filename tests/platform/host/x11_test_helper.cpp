@@ -4,7 +4,13 @@
 //                               (0x...) and keeps it until killed: the server then destroys it
 //   x11_test_helper close XID   asks window XID to close, as a window manager's close box does
 //                               (WM_PROTOCOLS / WM_DELETE_WINDOW)
+//   x11_test_helper panel       maps a desktop panel: a dock (_NET_WM_WINDOW_TYPE_DOCK) along the
+//                               screen's bottom edge, kPanelHeight pixels high, in kPanelColour,
+//                               that reserves its strip (_NET_WM_STRUT_PARTIAL); prints its id and
+//                               keeps it until killed. A full-screen window must cover it.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,17 +18,54 @@
 
 namespace {
 
+constexpr int kPanelHeight = 24;
+// 254, 1, 253: no pixel of a 16-bit frame widened to 24 bits has it (5- and
+// 6-bit channels widen to 255 or 247 and to 0 or 4), so the saver's picture
+// never shows it by chance.
+constexpr unsigned long kPanelColour = 0xFE01FD;
+
+// Waits until the window manager (or, without one, the server) has mapped it.
+void MapAndWait(Display* display, Window window) {
+  XSelectInput(display, window, StructureNotifyMask);
+  XMapWindow(display, window);
+  for (XEvent event;;) {
+    XNextEvent(display, &event);
+    if (event.type == MapNotify && event.xmap.window == window) break;
+  }
+}
+
+int MakePanel(Display* display) {
+  const int screen = DefaultScreen(display);
+  const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
+  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, height - kPanelHeight,
+                                            unsigned(width), kPanelHeight, 0, kPanelColour, kPanelColour);
+  XStoreName(display, window, "quorvellan test panel");
+  const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+  // left, right, top, bottom, then the start and end of each edge's strip
+  const long strut[12] = {0, 0, 0, kPanelHeight, 0, 0, 0, 0, 0, 0, 0, width - 1};
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+  XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+  // A panel sits where it asks to, whoever places other windows.
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = 0, hints.y = height - kPanelHeight, hints.width = width, hints.height = kPanelHeight;
+  XSetWMNormalHints(display, window, &hints);
+  MapAndWait(display, window);
+  std::printf("0x%lx\n", window);
+  std::fflush(stdout);
+  for (XEvent event;;) XNextEvent(display, &event);
+}
+
 int MakeParent(Display* display) {
   const int screen = DefaultScreen(display);
   const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 50, 50, 400, 300, 0,
                                             BlackPixel(display, screen), WhitePixel(display, screen));
   XStoreName(display, window, "quorvellan test parent");
-  XSelectInput(display, window, StructureNotifyMask);
-  XMapWindow(display, window);
-  for (XEvent event;;) {  // mapped before the id is told, so that children show at once
-    XNextEvent(display, &event);
-    if (event.type == MapNotify) break;
-  }
+  MapAndWait(display, window);  // mapped before the id is told, so that children show at once
   std::printf("0x%lx\n", window);
   std::fflush(stdout);
   for (XEvent event;;) XNextEvent(display, &event);
@@ -50,7 +93,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (argc == 2 && std::strcmp(argv[1], "parent") == 0) return MakeParent(display);
+  if (argc == 2 && std::strcmp(argv[1], "panel") == 0) return MakePanel(display);
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) return AskToClose(display, std::strtoul(argv[2], nullptr, 0));
-  std::fprintf(stderr, "usage: x11_test_helper parent | close XID\n");
+  std::fprintf(stderr, "usage: x11_test_helper parent | panel | close XID\n");
   return 2;
 }
