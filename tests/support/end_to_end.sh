@@ -5,12 +5,19 @@
 #   begin_work NAME         $work = a fresh /tmp/NAME.XXXXXX, removed at exit; the
 #                           processes in $others and $xvfb_pid are killed then
 #   fail MESSAGE            print it and the tail of every log in $work, exit 1
+#   known_fault MESSAGE     a check that fails by a fault of the program that
+#                           is known and not yet fixed: printed (KNOWN FAULT:
+#                           MESSAGE, again in the summary at exit), the test
+#                           goes on. Each use says in a comment where the
+#                           fault lies.
 # Also sources virtual_display.sh (start_virtual_display), process_wait.sh
-# (wait_for_end, expect_end) and x_windows.sh (window_in_tree,
-# start_parent_window, paddles_on_screen).
+# (wait_for_end, expect_end), x_windows.sh (window_in_tree,
+# start_parent_window, paddles_on_screen) and window_manager.sh
+# (start_window_manager, stop_window_manager, window_frame, window_geometry).
 . "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/window_manager.sh"
 
 require_tools() {
   local tool
@@ -27,15 +34,26 @@ begin_work() {
   work=$(mktemp -d "/tmp/$1.XXXXXX")
   xvfb_pid=""
   others=()
+  known_faults=()
   trap end_work EXIT
-  trap 'exit 1' INT TERM
+  # Said, so that a run cut short by someone else's signal does not look like
+  # one that failed with nothing to say.
+  trap 'echo "FAIL: ended by SIGINT"; exit 1' INT
+  trap 'echo "FAIL: ended by SIGTERM"; exit 1' TERM
+  trap 'echo "FAIL: ended by SIGHUP"; exit 1' HUP
 }
 
 end_work() {
-  local pid
+  local pid fault
+  for fault in "${known_faults[@]}"; do echo "KNOWN FAULT (not failed): $fault"; done
   for pid in "${others[@]}"; do kill "$pid" 2>/dev/null; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
+}
+
+known_fault() {
+  echo "KNOWN FAULT: $*"
+  known_faults+=("$*")
 }
 
 fail() {
