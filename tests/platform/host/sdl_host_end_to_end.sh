@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# sdl_host_end_to_end.sh PROBE HELPER: the SDL host on a virtual X server of
-# its own. Drives window_system_probe with real input (xdotool), reads the
+# sdl_host_end_to_end.sh PROBE HELPER PNG_PIXELS [WM]: the SDL host on a
+# virtual X server of its own, bare or under the window manager WM (none, the
+# default; openbox; xfwm4), beside a desktop panel along the bottom edge. Drives window_system_probe with real input (xdotool), reads the
 # screen back (import), and checks the messages the probe printed:
 #   0. no display at all: one line on stderr;
 #   1. a top-level window: focus, keys (Alt too), buttons, wheel, its pixels,
 #      FindWindowA from a second process, and the close box;
-#   2. the full-screen pop-up in the 640x480x16 mode, shown scaled, and
-#      SIGTERM ending a loop that sleeps with no timer (the host's WakeUp);
+#   2. the full-screen pop-up in the 640x480x16 mode, shown scaled over the
+#      whole screen, the panel too, and SIGTERM ending a loop that sleeps with
+#      no timer (the host's WakeUp);
 #   3. a child inside another client's X window, which ends with its parent.
 # Exit 77 (skipped) only when Xvfb or xdotool is missing.
 set -u
 
 probe=$1
 helper=$2
+png_pixels=$3
+wm=${4:-none}
 . "$(dirname "$0")/../../support/end_to_end.sh"
-require_tools Xvfb xdotool xwininfo import convert
+require_tools Xvfb xdotool xwininfo import convert python3
 
 # Under the sanitizers: system libraries' own leaks are not the probe's.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
@@ -34,6 +38,8 @@ grep -qx "CreateWindowExA failed" "$work/nodisplay.log" || fail "without a displ
 start_virtual_display 90 140 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_window_manager "$wm"
+start_panel "$helper"
 
 # wait_for LOG PATTERN: until a line of LOG matches the extended regex (10 s).
 wait_for() {
@@ -94,12 +100,25 @@ others+=("$probe_pid")
 wait_for "$work/window.log" '^ready$'
 wid=$(window_of "$caption")
 read -r wx wy <<<"$(origin_of "$wid")"
-[ "$wx $wy" = "100 100" ] || fail "the window is at ($wx, $wy), not at (100, 100)"
+if [ "$wx $wy" != "100 100" ]; then
+  # KNOWN FAULT under a window manager (sdl_windows.cpp, CreateSdlWindow): the
+  # host means the requested rectangle to be the client area, with the
+  # manager's frame outside it, but the SDL window asks for the default
+  # (north-west) gravity, so the manager puts its frame's corner at (100, 100)
+  # and the client lands the frame's border and title further on. The window
+  # system is never told, and still has the window at (100, 100): screen
+  # points (GetCursorPos, WM_MOUSEWHEEL) and its client points disagree by
+  # that much. Bare, nobody moves the window, and this fails as it should.
+  [ "$wm" = none ] && fail "the window is at ($wx, $wy), not at (100, 100)"
+  known_fault "under $wm the window's client area is at ($wx, $wy), not at (100, 100) where it was made"
+fi
 [ "$(size_of "$wid")" = "320x240" ] || fail "the window is $(size_of "$wid"), not 320x240"
 expect_pixel $((wx + 50)) $((wy + 50)) "32,192,96" "window fill"
 expect_pixel $((wx + 319)) $((wy + 239)) "32,192,96" "window fill, last pixel"
 
-xdotool windowfocus --sync "$wid"
+# A window manager gives a new window the focus; with none, the focus is
+# where the pointer is (PointerRoot), and is set here as a manager would.
+[ "$wm" = none ] && xdotool windowfocus --sync "$wid"
 wait_for "$work/window.log" '^WM_ACTIVATEAPP active=1$'
 wait_for "$work/window.log" '^WM_SETFOCUS$'
 xdotool key a
@@ -146,11 +165,16 @@ probe_pid=$!
 others+=("$probe_pid")
 wait_for "$work/fullscreen.log" '^ready$'
 wid=$(window_of "$caption")
-[ "$(origin_of "$wid")" = "0 0" ] || fail "the full-screen window is at $(origin_of "$wid")"
-[ "$(size_of "$wid")" = "1024x768" ] || fail "the full-screen window is $(size_of "$wid")"
+# The window and what holds it on the root (a manager's frame, which must
+# have no border or title here) both cover the screen, once the manager has
+# made it full screen (_NET_WM_STATE_FULLSCREEN).
+expect_geometry "$wid" "0 0 1024x768" "the full-screen window"
+expect_geometry "$(window_frame "$wid")" "0 0 1024x768" "the full-screen window's frame"
 expect_pixel 0 0 "255,130,66" "scaled frame, top left"
 expect_pixel 512 384 "255,130,66" "scaled frame, centre"
 expect_pixel 1023 767 "255,130,66" "scaled frame, bottom right"
+shown=$(panel_showing)
+[ "$shown" -eq 0 ] || fail "$shown pixels of the panel show beside the full-screen window"
 kill -TERM "$probe_pid"
 wait_for "$work/fullscreen.log" '^WM_CLOSE$'
 wait_for "$work/fullscreen.log" '^WM_DESTROY$'
