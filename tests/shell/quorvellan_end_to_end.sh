@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# quorvellan_end_to_end.sh QUORVELLAN HELPER PNG_PIXELS: the saver program on a
-# virtual X server of its own, started the way the system starts a screen
-# saver, driven with real input (xdotool) and read back from the screen
-# (import) and from the option store:
-#   1. /s: the arena full screen, all four paddle colours on it; a second /s
-#      while it runs ends at once with 0; a key press ends the first with 0;
+# quorvellan_end_to_end.sh QUORVELLAN HELPER PNG_PIXELS [WM]: the saver program
+# on a virtual X server of its own, bare or under the window manager WM (none,
+# the default; openbox; xfwm4), beside a desktop panel along the bottom edge,
+# started the way the system starts a screen saver, driven with real input
+# (xdotool) and read back from the screen (import) and from the option store:
+#   1. /s: the arena full screen, all four paddle colours on it, the window
+#      (and a manager's frame around it) covering the whole screen and the
+#      panel; a second /s while it runs ends at once with 0; a key press ends
+#      the first with 0, with no focus given to it but by the manager;
 #      the mouse: the first moves and moves of up to 4 pixels (x plus y) keep
 #      it running, a move of 5 pixels from where it started ends it with 0;
-#   2. /c: the configuration dialog; a ball count of 123 and "Panning view",
-#      then Return: exit 1, and the store holds the 20-byte record; every
-#      setting changed, then a click on OK: exit 1, the record holds them all;
-#      changes, then a click on Cancel: exit 2, the store as it was; Escape
-#      with no store: exit 2 and nothing stored;
+#   2. /c: the configuration dialog (under a manager, in a frame with a
+#      title); a ball count of 123 and "Panning view", then Return: exit 1,
+#      and the store holds the 20-byte record; every setting changed, then a
+#      click on OK: exit 1, the record holds them all; changes, then a click
+#      on Cancel: exit 2, the store as it was; Escape with no store: exit 2
+#      and nothing stored; a dialog closed by its close box (exit 2), then at
+#      once a second /c, whose dialog shows, takes the keyboard and stores;
 #   3. /p <id>: the preview inside another client's window, which a key and a
 #      click do not end, ended (exit 0) by that window's end;
 #   4. command lines that run nothing: exit 255 (-1);
@@ -25,6 +30,7 @@ set -u
 saver=$1
 helper=$2
 png_pixels=$3
+wm=${4:-none}
 . "$(dirname "$0")/../support/end_to_end.sh"
 require_tools Xvfb xdotool xwininfo import python3
 
@@ -33,6 +39,8 @@ begin_work quorvellan-e2e
 start_virtual_display 200 249 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_window_manager "$wm"
+start_panel "$helper"
 export NO_AT_BRIDGE=1 GTK_THEME=Adwaita
 # The option store of a user of our own.
 export XDG_CONFIG_HOME=$work/config
@@ -66,7 +74,10 @@ print(max(max(rows[y][3 * x0:3 * (x1 + 1)]) for y in range(y0, y1 + 1)))
 PY
 }
 
-# start_saver: /s, up and drawing; sets saver_pid and screen (its window).
+# start_saver: /s, up and drawing, over the whole screen: its window, and
+# what holds it on the root (a manager's frame, with no border or title
+# here), cover the screen, and no pixel of the panel shows. Sets saver_pid
+# and screen (its window).
 start_saver() {
   "$saver" /s >"$work/saver.log" 2>&1 &
   saver_pid=$!
@@ -76,11 +87,13 @@ start_saver() {
   [ "$found" = "red green blue yellow" ] || fail "full screen: the screen shows the paddle colours '$found'"
   screen=$(window_in_tree "Screen Saver")
   [ -n "$screen" ] || fail "full screen: no saver window"
-}
-
-# window_size ID: "WIDTHxHEIGHT" of an X window.
-window_size() {
-  xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+  local whole
+  whole=$(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print "0 0 " w "x" h}')
+  expect_geometry "$screen" "$whole" "full screen: the window"
+  expect_geometry "$(window_frame "$screen")" "$whole" "full screen: the window's frame"
+  local shown
+  shown=$(panel_showing)
+  [ "$shown" -eq 0 ] || fail "full screen: $shown pixels of the panel show"
 }
 
 # pointer_at: the pointer's position, "X Y".
@@ -88,12 +101,19 @@ pointer_at() {
   xdotool getmouselocation | sed -E 's/^x:([0-9]+) y:([0-9]+).*/\1 \2/'
 }
 
+# give_focus ID: with no window manager the keyboard focus is where the
+# pointer is (PointerRoot), and is given here as a manager would. Under one,
+# nothing: the focus is the manager's to give, and a window it does not give
+# it to is a fault the test is there to see.
+give_focus() {
+  [ "$wm" = none ] && { xdotool windowfocus --sync "$1" 2>/dev/null || true; }
+  return 0
+}
+
 # 1. Full screen: a second start, a key press.
 test_full_screen() {
   start_saver
-  local geometry
-  geometry=$(window_size "$screen")
-  [ "$geometry" = "1024x768" ] || fail "full screen: the window is $geometry, not the whole screen"
+  [ "$(window_geometry "$screen")" = "0 0 1024x768" ] || fail "full screen: the window is not the whole screen"
 
   "$saver" /s >"$work/second.log" 2>&1 &
   local second_pid=$!
@@ -101,7 +121,7 @@ test_full_screen() {
   wait_exit "$second_pid" 0 "a second full-screen start"
   kill -0 "$saver_pid" 2>/dev/null || fail "the second start ended the first saver"
 
-  xdotool windowfocus --sync "$screen" 2>/dev/null || true
+  give_focus "$screen"
   xdotool key a
   wait_exit "$saver_pid" 0 "full screen after a key press"
 }
@@ -166,15 +186,43 @@ start_dialog() {
   done
   [ -n "$dialog" ] || fail "quorvellan $*: the dialog did not appear"
   sleep 0.3  # GTK's first frame, before input arrives
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  give_focus "$dialog"
   read -r dialog_width dialog_height <<<"$(xwininfo -id "$dialog" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')"
+  [ "$wm" = none ] || expect_dialog_frame
+}
+# expect_dialog_frame: under a window manager the dialog's window is the
+# client inside a frame of the manager's, with a title bar above it
+# (_NET_FRAME_EXTENTS: left, right, top, bottom), and wholly on the screen.
+# The manager frames it in its own time: the window may be found before
+# (seen under the sanitizers with xfwm4), so the frame is waited for.
+expect_dialog_frame() {
+  local frame="" extents="" left right top bottom fx fy fsize cx cy csize
+  for _ in $(seq 50); do
+    frame=$(window_frame "$dialog")
+    extents=$(xprop -id "$dialog" _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' '/=/ {print $2}' | tr -d ,)
+    [ "$((frame))" -ne "$((dialog))" ] && [ -n "$extents" ] && break
+    sleep 0.1
+  done
+  [ "$((frame))" -ne "$((dialog))" ] || fail "quorvellan: the dialog has no frame under $wm"
+  read -r left right top bottom <<<"$extents"
+  [ -n "$bottom" ] && [ "$top" -gt "$bottom" ] && [ "$top" -ge 10 ] ||
+    fail "quorvellan: the dialog's frame under $wm has no title bar (extents '$extents')"
+  read -r fx fy fsize <<<"$(window_geometry "$frame")"
+  read -r cx cy csize <<<"$(window_geometry "$dialog")"
+  [ "$cx $cy" = "$((fx + left)) $((fy + top))" ] ||
+    fail "quorvellan: the dialog is at $cx $cy in a frame at $fx $fy with extents $extents"
+  local width height
+  read -r width height <<<"$(xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}')"
+  [ "$fx" -ge 0 ] && [ "$fy" -ge 0 ] && [ $((fx + ${fsize%x*})) -le "$width" ] && [ $((fy + ${fsize#*x})) -le "$height" ] ||
+    fail "quorvellan: the dialog's frame ($fsize at $fx $fy) is not wholly on the screen"
 }
 # click_units X Y: a click on the dialog at the template point (X, Y) in
 # dialog units. The template (resources/quorvellan.rc) is 306 x 202 units and
-# with no window manager the X window is the client area alone, so the
-# window's size over the template's gives the pixels per unit whatever font
-# the GTK host measured. Radio buttons are clicked 5 units into their
-# rectangle, on their indicator, buttons at their centre.
+# the X window named by the title is the client area alone (a window
+# manager's frame is its parent), so the window's size over the template's
+# gives the pixels per unit whatever font the GTK host measured. Radio buttons
+# are clicked 5 units into their rectangle, on their indicator, buttons at
+# their centre.
 click_units() {
   xdotool mousemove --window "$dialog" "$(($1 * dialog_width / 306))" "$(($2 * dialog_height / 202))" click 1
   sleep 0.2
@@ -253,19 +301,45 @@ test_dialog_escape() {
   [ -e "$store" ] && fail "Cancel stored something: $(cat "$store")"
 }
 
-# 3. The preview inside another client's window (white, 400 x 300 at 50, 50).
+# A dialog closed by its close box, then at once another /c: the window that
+# was active is gone, and some managers (openbox) leave the root's
+# _NET_ACTIVE_WINDOW naming it, which the second run must not take for its
+# owner. Its dialog shows, has the keyboard without a click (Escape is not
+# enough: Return on a changed ball count must store it), and stores.
+test_dialog_again() {
+  rm -rf "$XDG_CONFIG_HOME/quorvellan"
+  start_dialog /c
+  "$helper" close "$dialog" || fail "cannot send the close request"
+  wait_exit "$dialog_pid" 2 "the dialog after its close box"
+  [ -e "$store" ] && fail "the close box stored something: $(cat "$store")"
+
+  start_dialog /c
+  set_ball_count 77
+  click_units 123 23  # the field keeps the focus; Return is the default button's
+  xdotool key Return
+  wait_exit "$dialog_pid" 1 "the second dialog after Return"
+  # desktop mode, hardware, reserved 1.0f, 77 balls, static view
+  expect_stored "00,00,00,00,01,00,00,00,00,00,80,3f,4d,00,00,00,01,00,00,00" "the second dialog's OK"
+}
+
+# 3. The preview inside another client's window (white, 400 x 300, at 50, 50
+# bare; a window manager places it itself, and frames it).
 test_preview() {
   start_parent_window "$helper"
   "$saver" /p "$((parent))" >"$work/preview.log" 2>&1 &
   local preview_pid=$!
   others+=("$preview_pid")
-  local found
-  found=$(paddles_on_screen 400x300+50+50)
+  local px py size found
+  read -r px py size <<<"$(window_geometry "$parent")"
+  [ "$size" = "400x300" ] || fail "preview: the parent window is $size"
+  [ "$wm" != none ] || [ "$px $py" = "50 50" ] || fail "preview: the parent window is at $px $py"
+  found=$(paddles_on_screen "$size+$px+$py")
   [ "$found" = "red green blue yellow" ] || fail "preview: the parent window shows the paddle colours '$found'"
   kill -0 "$preview_pid" 2>/dev/null || fail "the preview ended by itself"
 
-  # Real input over the preview: with no window manager the keyboard focus
-  # follows the pointer, so the key goes where the click does.
+  # Real input over the preview. With no window manager the keyboard focus
+  # follows the pointer, and under one the click gives the parent's frame
+  # the focus; either way the key goes where the click does.
   xdotool mousemove --window "$parent" 200 150
   xdotool click 1
   xdotool key a
@@ -312,8 +386,14 @@ test_stored_mode() {
   others+=("$old_xvfb")
   start_virtual_display 200 249 "$work" 1280x720
   [ -n "$xvfb_pid" ] || fail "no 1280 x 720 virtual X server could be started"
+  stop_window_manager
+  kill "$panel_pid" 2>/dev/null
+  wait "$panel_pid" 2>/dev/null
   kill "$old_xvfb" 2>/dev/null
   wait "$old_xvfb" 2>/dev/null
+
+  start_window_manager "$wm"
+  start_panel "$helper"
 
   rm -rf "$XDG_CONFIG_HOME/quorvellan"
   start_saver
@@ -332,9 +412,7 @@ test_stored_mode() {
   expect_stored "00,00,00,00,00,00,00,00,00,00,80,3f,32,00,00,00,01,00,00,00" "software in the desktop's mode"
 
   start_saver
-  local geometry
-  geometry=$(window_size "$screen")
-  [ "$geometry" = "1280x720" ] || fail "desktop mode: the window is $geometry, not the whole screen"
+  [ "$(window_geometry "$screen")" = "0 0 1280x720" ] || fail "desktop mode: the window is not the whole screen"
   # The floor there is lit by the paddles' lights as they move, dimly at
   # times (a brightest value of 9 seen): a few frames, until one shows it.
   for _ in $(seq 20); do
@@ -355,9 +433,10 @@ test_dialog_return
 test_dialog_all_settings
 test_dialog_cancel
 test_dialog_escape
+test_dialog_again
 test_preview
 test_refused_command_lines
 test_stored_mode
 
-echo "PASS: full screen, a second start, the mouse, the dialog's OK, Cancel and Escape, the preview and its input, the refused command lines, and the stored mode"
+echo "PASS ($wm): full screen, a second start, the mouse, the dialog's OK, Cancel, Escape and a second dialog after one closed, the preview and its input, the refused command lines, and the stored mode"
 exit 0
