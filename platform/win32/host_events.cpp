@@ -90,6 +90,16 @@ void HostFocus(HWND window, bool gained) {
 
 void HostCloseRequest(HWND window) { PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
+// A window that is not where the window system has it would take screen
+// points (GetCursorPos, WM_MOUSEWHEEL, DirectDraw's clip list) to the wrong
+// client points. Children move with their parents and are never reported.
+void HostMoved(HWND window, POINT screen) {
+  WindowRecord* w = LookUpWindow(window);
+  if (!w || (w->style & WS_CHILD) || (w->rect.left == screen.x && w->rect.top == screen.y)) return;
+  w->rect = RECT{screen.x, screen.y, screen.x + (w->rect.right - w->rect.left), screen.y + (w->rect.bottom - w->rect.top)};
+  SendIfAlive(window, WM_MOVE, 0, MAKELPARAM(screen.x, screen.y));  // the client area's corner, as for any top-level window
+}
+
 void HostExposed(HWND window) { InvalidateRect(window, nullptr, TRUE); }
 
 void HostForeignParentGone(HWND window) {

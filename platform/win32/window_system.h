@@ -27,6 +27,10 @@ void HostMouseWheel(HWND window, int delta, POINT screen, WPARAM keys);
 // WM_SETFOCUS / WM_KILLFOCUS, as when the focus moves between processes.
 void HostFocus(HWND window, bool gained);
 void HostCloseRequest(HWND window);  // the close box: WM_SYSCOMMAND SC_CLOSE
+// Someone else (a window manager placing it, the user dragging its frame)
+// moved a top-level window: its client area now starts at `screen`. The
+// window's rectangle follows, and it gets WM_MOVE when the place changed.
+void HostMoved(HWND window, POINT screen);
 void HostExposed(HWND window);       // the host lost the window's pixels: it needs painting
 void HostForeignParentGone(HWND window);  // the foreign parent disappeared: the child is destroyed
 void HostPower(bool suspending);     // WM_POWERBROADCAST to every top-level window

@@ -205,6 +205,15 @@ void OffscreenWindows::InjectCloseRequest(HWND window) {
   events_.push_back([=] { HostCloseRequest(window); });
 }
 
+void OffscreenWindows::InjectMoved(HWND window, POINT screen) {
+  events_.push_back([this, window, screen] {
+    if (OffscreenWindow* w = Find(window)) {
+      w->rect = RECT{screen.x, screen.y, screen.x + (w->rect.right - w->rect.left), screen.y + (w->rect.bottom - w->rect.top)};
+    }
+    HostMoved(window, screen);
+  });
+}
+
 void OffscreenWindows::InjectExposed(HWND window) {
   events_.push_back([=] { HostExposed(window); });
 }

@@ -78,6 +78,7 @@ class OffscreenWindows final : public HostWindowSystem {
   void InjectMouseWheel(HWND window, int notches, WPARAM keys = 0);   // at the cursor
   void InjectFocus(HWND window, bool gained);
   void InjectCloseRequest(HWND window);
+  void InjectMoved(HWND window, POINT screen);  // as a window manager moves it; the shown rect follows
   void InjectExposed(HWND window);
   void InjectPower(bool suspending);
   // True: events wait for a WaitForEvents that would block (as if they came

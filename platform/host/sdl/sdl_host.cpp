@@ -244,6 +244,13 @@ bool SdlHost::DeliverWindowEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT_CLOSE:
       HostCloseRequest(handle);
       return true;
+    case SDL_WINDOWEVENT_MOVED:
+      // Where the client area really is (SDL reads it from the server): a
+      // window manager puts its frame where the window asked to be and the
+      // client inside it, or the user drags the window.
+      if (w->foreignParent) return false;  // inside another program's window; it moves with it
+      HostMoved(handle, POINT{event.window.data1, event.window.data2});
+      return true;
     case SDL_WINDOWEVENT_EXPOSED:
       ShowAgain(*w);  // the last frame at once; the window procedure paints when it gets to it
       HostExposed(handle);

@@ -167,6 +167,54 @@ TEST_F(HostedWindowTest, CloseRequestEndsInDestructionThroughDefWindowProc) {
   EXPECT_EQ(Host().Shown(w), nullptr);
 }
 
+// A window manager puts a frame around a top-level window and the client
+// area lands inside it, away from where the window was made; or the user
+// drags it. Screen points must still come to the right client points.
+TEST_F(HostedWindowTest, MovesReportedByTheHostMoveTheWindowAndItsChildren) {
+  struct Row {
+    const char* name;
+    bool reportTheChild;     // the host reports the child (which it never should): nothing happens
+    POINT to;
+    bool moved;              // WM_MOVE comes, with `to`
+    RECT topRect;            // GetWindowRect of the top-level window afterwards
+    POINT childOrigin;       // the child's client origin on the screen afterwards
+  } rows[] = {
+      {"FramedByAManager", false, {101, 120}, true, {101, 120, 301, 270}, {111, 125}},
+      {"PartlyOffTheLeftAndTop", false, {-30, -5}, true, {-30, -5, 170, 145}, {-20, 0}},
+      {"WhereItWas", false, {100, 100}, false, {100, 100, 300, 250}, {110, 105}},
+      {"AChild", true, {300, 300}, false, {100, 100, 300, 250}, {110, 105}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    HWND top = Make(WS_POPUP | WS_VISIBLE, nullptr, RECT{100, 100, 300, 250});
+    HWND child = Make(WS_CHILD | WS_VISIBLE, top, RECT{10, 5, 60, 45});
+    PumpAll();
+    theRecorder.seen.clear();
+    Host().InjectMoved(r.reportTheChild ? child : top, r.to);
+    PumpAll();
+    const std::vector<Step> moves = r.moved ? std::vector<Step>{{IndexOf(top), WM_MOVE}} : std::vector<Step>{};
+    EXPECT_EQ(Steps({WM_PAINT, WM_ERASEBKGND}), moves);
+    if (r.moved) {
+      EXPECT_EQ(GET_X_LPARAM(theRecorder.seen[0].lParam), r.to.x);
+      EXPECT_EQ(GET_Y_LPARAM(theRecorder.seen[0].lParam), r.to.y);
+    }
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(top, &rect));
+    EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
+              std::vector<LONG>({r.topRect.left, r.topRect.top, r.topRect.right, r.topRect.bottom}));
+    ASSERT_TRUE(GetClientRect(top, &rect));
+    EXPECT_EQ(std::vector<LONG>({rect.right, rect.bottom}), std::vector<LONG>({200, 150}));  // the size stays
+    // A point 20, 30 into the client area where the window now is on the screen.
+    POINT point{r.topRect.left + 20, r.topRect.top + 30};
+    ASSERT_TRUE(ScreenToClient(top, &point));
+    EXPECT_EQ(std::vector<LONG>({point.x, point.y}), std::vector<LONG>({20, 30}));
+    POINT origin{0, 0};
+    ASSERT_TRUE(ClientToScreen(child, &origin));
+    EXPECT_EQ(std::vector<LONG>({origin.x, origin.y}), std::vector<LONG>({r.childOrigin.x, r.childOrigin.y}));
+    DestroyWindow(top);
+  }
+}
+
 TEST_F(HostedWindowTest, ExposedWindowIsPaintedOnce) {
   HWND w = Make(WS_POPUP | WS_VISIBLE);
   PumpAll();
