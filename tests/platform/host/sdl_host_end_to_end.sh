@@ -105,12 +105,13 @@ if [ "$wx $wy" != "100 100" ]; then
   # host means the requested rectangle to be the client area, with the
   # manager's frame outside it, but the SDL window asks for the default
   # (north-west) gravity, so the manager puts its frame's corner at (100, 100)
-  # and the client lands the frame's border and title further on. The window
-  # system is never told, and still has the window at (100, 100): screen
-  # points (GetCursorPos, WM_MOUSEWHEEL) and its client points disagree by
-  # that much. Bare, nobody moves the window, and this fails as it should.
+  # and the client lands the frame's border and title further on. Bare,
+  # nobody moves the window, and this fails as it should.
   [ "$wm" = none ] && fail "the window is at ($wx, $wy), not at (100, 100)"
   known_fault "under $wm the window's client area is at ($wx, $wy), not at (100, 100) where it was made"
+  # Wherever it went, the window system must know it (WM_MOVE), or screen
+  # points would reach the wrong client points (the wheel's, below).
+  wait_for "$work/window.log" "^WM_MOVE x=$wx y=$wy\$"
 fi
 [ "$(size_of "$wid")" = "320x240" ] || fail "the window is $(size_of "$wid"), not 320x240"
 expect_pixel $((wx + 50)) $((wy + 50)) "32,192,96" "window fill"
@@ -139,10 +140,16 @@ wait_for "$work/window.log" '^WM_RBUTTONUP x=20 y=30 keys=0x0$'
 xdotool click 2
 wait_for "$work/window.log" '^WM_MBUTTONDOWN x=20 y=30 keys=0x10$'
 wait_for "$work/window.log" '^WM_MBUTTONUP x=20 y=30 keys=0x0$'
-xdotool click 4
-wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=120 x=$((wx + 20)) y=$((wy + 30))\$"
-xdotool click 5
-wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=-120 x=$((wx + 20)) y=$((wy + 30))\$"
+# The wheel's point is on the screen, and the window system must take it back
+# to the client point the pointer is at (20, 30).
+for notch in "4 120" "5 -120"; do
+  read -r button delta <<<"$notch"
+  xdotool click "$button"
+  wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=$delta x=$((wx + 20)) y=$((wy + 30)) client="
+  client=$(awk -v start="WM_MOUSEWHEEL delta=$delta " 'index($0, start) == 1 {sub(/.*client=/, ""); print; exit}' \
+    "$work/window.log")
+  [ "$client" = "20,30" ] || fail "the wheel at client (20, 30) came as client ($client)"
+done
 
 # FindWindowA from another process finds this window, by class and caption only.
 found=$("$probe" --find QuorvellanProbe "$caption") || fail "the finding probe failed"

@@ -80,7 +80,7 @@ const char* MessageName(UINT message) {
   }
 }
 
-void Print(UINT message, WPARAM wParam, LPARAM lParam) {
+void Print(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const char* name = MessageName(message);
   if (!name) {
     std::printf("msg=0x%04x wparam=0x%lx lparam=0x%lx\n", message, static_cast<unsigned long>(wParam),
@@ -111,12 +111,20 @@ void Print(UINT message, WPARAM wParam, LPARAM lParam) {
       std::printf("%s x=%d y=%d keys=0x%lx\n", name, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam),
                   static_cast<unsigned long>(wParam));
       break;
-    case WM_MOUSEWHEEL:
-      std::printf("%s delta=%d x=%d y=%d\n", name, GET_WHEEL_DELTA_WPARAM(wParam), GET_X_LPARAM(lParam),
-                  GET_Y_LPARAM(lParam));
+    case WM_MOUSEWHEEL: {
+      // The point is on the screen; where the window system puts it in the
+      // client area must be where the pointer is over the window.
+      POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ScreenToClient(window, &client);
+      std::printf("%s delta=%d x=%d y=%d client=%ld,%ld\n", name, GET_WHEEL_DELTA_WPARAM(wParam), GET_X_LPARAM(lParam),
+                  GET_Y_LPARAM(lParam), static_cast<long>(client.x), static_cast<long>(client.y));
       break;
+    }
     case WM_ACTIVATEAPP:
       std::printf("%s active=%d\n", name, wParam ? 1 : 0);
+      break;
+    case WM_MOVE:
+      std::printf("%s x=%d y=%d\n", name, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       break;
     case WM_ACTIVATE:
       std::printf("%s state=%lu\n", name, static_cast<unsigned long>(LOWORD(wParam)));
@@ -149,7 +157,7 @@ void Fill(HWND window) {
 }
 
 LRESULT CALLBACK ProbeProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_TIMER) Print(message, wParam, lParam);
+  if (message != WM_TIMER) Print(window, message, wParam, lParam);
   switch (message) {
     case WM_PAINT:
       Fill(window);
