@@ -5,7 +5,8 @@
 # screen back (import), and checks the messages the probe printed:
 #   0. no display at all: one line on stderr;
 #   1. a top-level window: focus, keys (Alt too), buttons, wheel, its pixels,
-#      FindWindowA from a second process, and the close box;
+#      under a window manager dragged by its title bar, FindWindowA from a
+#      second process, and the close box;
 #   2. the full-screen pop-up in the 640x480x16 mode, shown scaled over the
 #      whole screen, the panel too, and SIGTERM ending a loop that sleeps with
 #      no timer (the host's WakeUp);
@@ -142,14 +143,31 @@ wait_for "$work/window.log" '^WM_MBUTTONDOWN x=20 y=30 keys=0x10$'
 wait_for "$work/window.log" '^WM_MBUTTONUP x=20 y=30 keys=0x0$'
 # The wheel's point is on the screen, and the window system must take it back
 # to the client point the pointer is at (20, 30).
-for notch in "4 120" "5 -120"; do
-  read -r button delta <<<"$notch"
-  xdotool click "$button"
-  wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=$delta x=$((wx + 20)) y=$((wy + 30)) client="
-  client=$(awk -v start="WM_MOUSEWHEEL delta=$delta " 'index($0, start) == 1 {sub(/.*client=/, ""); print; exit}' \
-    "$work/window.log")
-  [ "$client" = "20,30" ] || fail "the wheel at client (20, 30) came as client ($client)"
-done
+xdotool click 4
+wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=120 x=$((wx + 20)) y=$((wy + 30)) client=20,30\$"
+xdotool click 5
+wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=-120 x=$((wx + 20)) y=$((wy + 30)) client=20,30\$"
+
+# Under a window manager the user drags the window by its title bar, 60 to
+# the right and 40 down: the window system follows (WM_MOVE), the fill is
+# drawn where the window is now, and the wheel still comes to the client
+# point under the pointer.
+if [ "$wm" != none ]; then
+  read -r _ fy _ <<<"$(window_geometry "$(window_frame "$wid")")"
+  xdotool mousemove $((wx + 100)) $(((fy + wy) / 2)) mousedown 1
+  for _ in 1 2 3 4; do
+    xdotool mousemove_relative -- 15 10
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  wait_for "$work/window.log" "^WM_MOVE x=$((wx + 60)) y=$((wy + 40))\$"
+  wx=$((wx + 60)) wy=$((wy + 40))
+  [ "$(origin_of "$wid")" = "$wx $wy" ] || fail "after the drag the window is at $(origin_of "$wid"), not at $wx $wy"
+  expect_pixel $((wx + 50)) $((wy + 50)) "32,192,96" "window fill after the drag"
+  expect_pixel $((wx + 319)) $((wy + 239)) "32,192,96" "window fill after the drag, last pixel"
+  xdotool mousemove --window "$wid" 20 30 click 4
+  wait_for "$work/window.log" "^WM_MOUSEWHEEL delta=120 x=$((wx + 20)) y=$((wy + 30)) client=20,30\$"
+fi
 
 # FindWindowA from another process finds this window, by class and caption only.
 found=$("$probe" --find QuorvellanProbe "$caption") || fail "the finding probe failed"
