@@ -82,9 +82,16 @@ start_saver() {
   "$saver" /s >"$work/saver.log" 2>&1 &
   saver_pid=$!
   others+=("$saver_pid")
-  local found
+  local found status
   found=$(paddles_on_screen)
-  [ "$found" = "red green blue yellow" ] || fail "full screen: the screen shows the paddle colours '$found'"
+  if [ "$found" != "red green blue yellow" ]; then
+    kill -0 "$saver_pid" 2>/dev/null || {
+      wait "$saver_pid"
+      status=$?
+      fail "full screen: quorvellan /s ended with status $status, showing the paddle colours '$found'"
+    }
+    fail "full screen: the screen shows the paddle colours '$found'"
+  fi
   screen=$(window_in_tree "Screen Saver")
   [ -n "$screen" ] || fail "full screen: no saver window"
   local whole
