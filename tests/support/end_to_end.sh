@@ -44,10 +44,10 @@ begin_work() {
 }
 
 end_work() {
-  local pid fault
+  local fault
   for fault in "${known_faults[@]}"; do echo "KNOWN FAULT (not failed): $fault"; done
-  for pid in "${others[@]}"; do kill "$pid" 2>/dev/null; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  kill_own "${others[@]}"
+  [ -n "$xvfb_pid" ] && kill_own "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 

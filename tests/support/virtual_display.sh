@@ -5,6 +5,7 @@
 # lost to another server (its lock file names another process) moves on to
 # the next number. Returns 1 when none could be started. The caller kills
 # $xvfb_pid on exit.
+. "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"  # kill_own
 start_virtual_display() {
   local first=$1 last=$2 logdir=$3 size=${4:-1024x768} n
   xvfb_pid=""
@@ -30,7 +31,7 @@ start_virtual_display() {
       export DISPLAY=":$n"
       return 0
     fi
-    kill "$xvfb_pid" 2>/dev/null
+    kill_own "$xvfb_pid"  # a loser has usually ended by itself already
     wait "$xvfb_pid" 2>/dev/null
     xvfb_pid=""
   done

@@ -92,7 +92,7 @@ start_window_manager() {
 
 stop_window_manager() {
   [ -n "$wm_pid" ] || return 0
-  kill "$wm_pid" 2>/dev/null
+  kill_own "$wm_pid"
   wait "$wm_pid" 2>/dev/null
   wm_pid=""
 }
