@@ -7,7 +7,15 @@
 
 #include <windows.h>
 
+#include "win32/window_table.h"
+
 void WINAPI ExitProcess(UINT exitCode) {
+  // The process ends now whatever comes: a termination signal has no window
+  // left to close, and its handler would call a host that exit() is taking
+  // apart (the SDL host is a static object), which the sanitizers' build
+  // reports and ends with status 1. A screen-saver daemon sends SIGTERM
+  // whenever it likes, also while the saver is ending by itself.
+  IgnoreTerminationSignals();
   std::fflush(nullptr);
   std::exit(static_cast<int>(exitCode & 0xFFu));
 }

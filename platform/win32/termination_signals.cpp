@@ -37,6 +37,13 @@ void InstallTerminationHandlers() {
   for (int signalNumber : kTerminationSignals) sigaction(signalNumber, &action, nullptr);
 }
 
+void IgnoreTerminationSignals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  for (int signalNumber : kTerminationSignals) sigaction(signalNumber, &action, nullptr);
+}
+
 bool TerminationPending() { return pendingSignal.load() != 0; }
 
 void HandleTerminationRequest() {

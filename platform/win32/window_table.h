@@ -131,6 +131,8 @@ bool ClientOriginOnScreen(HWND window, POINT& origin);
 void ApplyCursorVisibility();
 // Install the SIGTERM/SIGINT/SIGHUP handlers (once).
 void InstallTerminationHandlers();
+// From now on those signals are ignored: the process is ending by itself.
+void IgnoreTerminationSignals();
 // When a termination signal has arrived: post WM_CLOSE to every own window
 // without an own parent. Called at the start of each retrieval.
 void HandleTerminationRequest();
