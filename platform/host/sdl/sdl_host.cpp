@@ -64,6 +64,7 @@ bool SdlHost::Start() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  ReadMonitors();
   if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
     std::perror("quorvellan: cannot make the wake-up pipe");
     CloseX11();
