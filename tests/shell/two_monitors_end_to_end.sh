@@ -16,34 +16,12 @@ saver=$1
 helper=$2
 png_pixels=$3
 . "$(dirname "$0")/../support/end_to_end.sh"
+. "$(dirname "$0")/../support/two_monitors.sh"
 require_tools Xvfb Xephyr xdotool xwininfo xdpyinfo import convert python3 taskset
 
 begin_work quorvellan-two-monitors
 
-start_virtual_display 500 549 "$work" 3840x1080
-[ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
-# Xephyr on a free number of its own, its two screens one desktop.
-xephyr_pid=""
-for n in $(seq 550 599); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xephyr ":$n" +xinerama -screen 1920x1080 -screen 1920x1080 -nolisten tcp -noreset >"$work/xephyr.log" 2>&1 &
-  xephyr_pid=$!
-  others+=("$xephyr_pid")
-  for _ in $(seq 100); do
-    xwininfo -display ":$n" -root >/dev/null 2>&1 && break
-    kill -0 "$xephyr_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$xephyr_pid" 2>/dev/null && [ "$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)" = "$xephyr_pid" ]; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xephyr_pid" 2>/dev/null
-  xephyr_pid=""
-done
-[ -n "$xephyr_pid" ] || fail "no two-monitor Xephyr could be started"
-heads=$(xdpyinfo -ext XINERAMA | grep -c '^  head #')
-[ "$heads" -eq 2 ] || fail "the test desktop has $heads monitors, not 2"
+start_two_monitors 500 599 "$work" || fail "no two-monitor desktop (Xephyr +xinerama in an Xvfb) could be started"
 
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export NO_AT_BRIDGE=1 GTK_THEME=Adwaita
