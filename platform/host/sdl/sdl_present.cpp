@@ -74,8 +74,7 @@ bool RendererTakes(SDL_Renderer* renderer, Uint32 format) {
 void SdlHost::BuildModes() {
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode = SDL_DisplayMode{SDL_PIXELFORMAT_RGB888, 1024, 768, 0, nullptr};
-  // The primary monitor's size; the refresh rate is SDL's, which knows it
-  // per output where the server tells.
+  // The primary monitor's size, at the refresh rate SDL gives its first display.
   const RECT primary = layout_.monitors[layout_.primary];  // read by now (Start)
   desktop_ = HostMode{DWORD(primary.right - primary.left), DWORD(primary.bottom - primary.top), DesktopDepth(),
                       DWORD(mode.refresh_rate > 0 ? mode.refresh_rate : 0)};
