@@ -104,7 +104,7 @@ void InstallLogindPower() {
   sigset_t all, before;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
-  r.thread = g_thread_new("quorvellan-logind", Watch, nullptr);
+  r.thread = g_thread_new("logind-watcher", Watch, nullptr);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 

@@ -1,11 +1,11 @@
-// logind_power.h: the host's source of suspend and resume on Linux. systemd-
-// logind announces both on the system bus with the signal PrepareForSleep
-// (interface org.freedesktop.login1.Manager, object /org/freedesktop/login1;
-// true before sleeping, false after waking); a watcher thread of ours, with a
-// GLib main context of its own, listens for it through GDBus and hands each
-// one to the window system with NoteHostPower, which wakes the window
-// system's wait. The window system's thread never blocks on D-Bus and gains
-// no periodic wake-ups; an idle watcher sleeps in poll().
+// logind_power.h: the host's source of suspend and resume on Linux.
+// systemd-logind announces both on the system bus with the signal
+// PrepareForSleep (interface org.freedesktop.login1.Manager, object
+// /org/freedesktop/login1; true before sleeping, false after waking). A
+// watcher thread of ours, with a GLib main context of its own, listens for it
+// through GDBus and hands each one to the window system with NoteHostPower,
+// which wakes the window system's wait. That thread never blocks on D-Bus and
+// gains no periodic wake-ups; the watcher sleeps in poll() in between.
 //
 // Only logind is heard: the subscription names the sender
 // org.freedesktop.login1, a name that only logind may own on a system bus, so
