@@ -31,7 +31,7 @@ export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0${LSAN_
 
 begin_work quorvellan-power
 
-start_virtual_display 520 559 "$work"
+start_virtual_display 600 639 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export NO_AT_BRIDGE=1
