@@ -4,15 +4,15 @@
 // its frames, GTK for the configuration dialog. Then the shell's entry reads
 // the command line (GetCommandLineA), runs the mode and ends the process with
 // its exit code (ExitProcess; -1 arrives as 255). With the SDL host comes
-// the watcher of logind, which Windows' own power broadcasts stand for; it is
-// removed at exit (ExitProcess runs the atexit handlers), before the SDL host
-// it wakes.
+// the watcher of logind, the source of what Windows sends as power
+// broadcasts; it is removed at exit (ExitProcess runs the atexit handlers),
+// while the SDL host it wakes is still installed.
 //
 // No backend is needed by every mode, and none is fatal: without the SDL
 // host the saver window cannot be made and the saver modes end at once;
 // without GTK, DialogBoxParamA fails and the configure mode ends with -1;
-// without logind nothing ever suspends. A bad command line still gets its -1
-// either way.
+// without a system bus or logind no power broadcast comes. A bad command
+// line still gets its -1 either way.
 //
 // Depends on: shell/shell_entry.h, host/sdl/sdl_host.h, host/gtk/gtk_dialogs.h,
 // host/logind/logind_power.h.
