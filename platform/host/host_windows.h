@@ -9,7 +9,7 @@
 // under platform/host/ (sdl/ for a real display, offscreen/ for tests and
 // tools). It installs itself in theHost.windows and must outlive every window
 // made on it. Every function is called on the process's one thread, except
-// WakeUp, which signal handlers may call.
+// WakeUp, which signal handlers and other threads may call.
 //
 // Foreign windows (another program's, such as the preview parent named on the
 // command line) are numbered by the host's own window ids (X11 window ids on
@@ -51,7 +51,7 @@ class HostWindowSystem {
   // delivers when a procedure runs a modal loop there, so take events one at
   // a time rather than walking a batch that the inner call may also walk.
   virtual void WaitForEvents(DWORD milliseconds) = 0;
-  virtual void WakeUp() = 0;  // async-signal-safe
+  virtual void WakeUp() = 0;  // async-signal-safe and thread-safe
 
   virtual bool CursorPosition(POINT& screenPoint) = 0;
   virtual void SetCursorVisible(HWND window, bool visible) = 0;

@@ -218,8 +218,8 @@ bool SdlHost::DeliverSdl(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       return DeliverWindowEvent(event);
     // SDL sends these on mobile systems only; its X11 driver has no suspend
-    // or resume events, so on this host WM_POWERBROADCAST never comes. The
-    // cases stay for drivers that do report them.
+    // or resume events, which on this host come from logind (host/logind/).
+    // The cases stay for drivers that do report them.
     case SDL_APP_WILLENTERBACKGROUND:
       HostPower(true);
       return true;

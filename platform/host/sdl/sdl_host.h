@@ -25,7 +25,7 @@
 // events go), ddraw/pixel_formats.h (the converter for formats SDL cannot take).
 // Not here: modal dialogs (gtk/), display mode changes (a mode is shown scaled,
 // the real display never changes), suspend and resume (SDL's X11 driver does
-// not report them).
+// not report them; logind/ does).
 #pragma once
 
 #include <chrono>
