@@ -84,7 +84,7 @@ if [ "$monitors" -eq 1 ]; then
   start_virtual_display 480 499 "$work"
   [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
 else
-  start_two_monitors 600 649 "$work" || fail "no two-monitor desktop (Xephyr +xinerama in an Xvfb) could be started"
+  start_two_monitors 750 799 "$work" || fail "no two-monitor desktop (Xephyr +xinerama in an Xvfb) could be started"
 fi
 
 # The throwaway user. Xvfb runs without access control, so its clients may

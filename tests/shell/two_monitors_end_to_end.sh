@@ -21,7 +21,7 @@ require_tools Xvfb Xephyr xdotool xwininfo xdpyinfo import convert python3 tasks
 
 begin_work quorvellan-two-monitors
 
-start_two_monitors 500 599 "$work" || fail "no two-monitor desktop (Xephyr +xinerama in an Xvfb) could be started"
+start_two_monitors 700 749 "$work" || fail "no two-monitor desktop (Xephyr +xinerama in an Xvfb) could be started"
 
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 export NO_AT_BRIDGE=1 GTK_THEME=Adwaita
