@@ -4,10 +4,11 @@
 // the key:
 //   Tab, Shift+Tab   the next or previous WS_TABSTOP control, wrapping;
 //   arrow keys       the next (Right, Down) or previous (Left, Up) control of
-//                    the WS_GROUP group, wrapping, as GetNextDlgGroupItem
-//                    finds it (statics and group boxes included, as the
-//                    documented walk has them); an automatic radio button
-//                    reached so is clicked unless it is checked already;
+//                    the WS_GROUP group, wrapping within it, as
+//                    GetNextDlgGroupItem finds it (labels and group boxes
+//                    included, as Windows' documented walk and Wine have
+//                    them); an automatic radio button reached so is clicked
+//                    unless it is checked already;
 //   Enter            WM_COMMAND of the focused push button, else of the
 //                    default push button (IDOK when there is none);
 //   Escape           WM_COMMAND IDCANCEL;
@@ -111,45 +112,21 @@ HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   if (!Locate(dialog, control, previous, controls, at)) return nullptr;
   const std::vector<HWND>& list = *controls;
   const std::size_t n = list.size();
-  auto back = [n](std::size_t i) { return (i + n - 1) % n; };
-  auto ahead = [n](std::size_t i) { return (i + 1) % n; };
-  // Walks from `from` (not included) the given way; the first usable control, or null.
-  auto firstUsable = [&](std::size_t from, bool forward) -> HWND {
-    std::size_t i = from;
-    for (std::size_t step = 0; step < n; ++step) {
-      i = forward ? ahead(i) : back(i);
-      if (Usable(list[i])) return list[i];
-    }
-    return nullptr;
-  };
-  const HWND start = list[at];
-  HWND found = nullptr;
-  if (previous) {
-    // From the group's first control, back round to its last: first to where the next group starts.
-    std::size_t from = at;
-    if (StartsGroup(start)) {
-      for (std::size_t step = 0; step < n; ++step) {
-        from = ahead(from);
-        if (StartsGroup(list[from])) break;
-      }
-    }
-    found = firstUsable(from, false);
-  } else {
-    // Up to where the next group starts; there the search turns back to this group's first control.
-    std::size_t i = at;
-    for (std::size_t step = 0; step < n && !found; ++step) {
-      i = ahead(i);
-      if (!StartsGroup(list[i])) {
-        if (Usable(list[i])) found = list[i];
-        continue;
-      }
-      std::size_t first = at;
-      for (std::size_t back_step = 0; back_step < n && !StartsGroup(list[first]); ++back_step) first = back(first);
-      found = Usable(list[first]) ? list[first] : firstUsable(first, true);
-      break;
-    }
+  // The group runs from the nearest WS_GROUP control at or before this one up
+  // to the next, round the end of the template: the first control starts
+  // none of its own unless it has the style, so OK and Cancel belong to the
+  // last group. Without any WS_GROUP every control is in one group.
+  std::size_t first = at;
+  for (std::size_t step = 0; step < n && !StartsGroup(list[first]); ++step) first = (first + n - 1) % n;
+  std::size_t size = 1;
+  while (size < n && !StartsGroup(list[(first + size) % n])) ++size;
+  const std::size_t position = (at + n - first) % n;
+  for (std::size_t step = 1; step < size; ++step) {
+    const std::size_t member = previous ? (position + size - step) % size : (position + step) % size;
+    const HWND c = list[(first + member) % n];
+    if (Usable(c)) return c;
   }
-  return found ? found : control;
+  return control;
 }
 
 // [SECTION] The focus

@@ -100,7 +100,9 @@ class OffscreenDialogs final : public HostDialogs {
   void PressEnter(HWND dialog) { PressKey(dialog, VK_RETURN); }
   void PressEscape(HWND dialog) { PressKey(dialog, VK_ESCAPE); }
   void CloseBox(HWND dialog);
-  bool Idle() const { return pending_.empty(); }  // every action so far has been delivered
+  // Runs `look` in the user's turn: once the actions before it are delivered
+  // and taken, before the ones after it (a test looks at the dialog between keys).
+  void Then(HWND dialog, std::function<void()> look) { Act(dialog, std::move(look)); }
 
  private:
   struct PendingAction {
