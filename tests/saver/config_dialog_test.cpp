@@ -188,7 +188,10 @@ TEST_F(ConfigDialogTest, KeysAloneChooseEverySettingAndOkStoresThem) {
       // Up from the first of a pair reaches the group box that ends its group, then its second button.
       {"Tab Tab Up Up Enter", IDOK, {1, 1, 2.5f, 50, 1}},
       {"Tab Tab Tab Down Tab type:60 Tab Tab Space", IDOK, {0, 0, 2.5f, 60, 1}},  // Space on OK
-      {"Tab Tab Tab Tab Right type:9 Enter", IDOK, {0, 1, 2.5f, 509, 1}},        // Right ends the selection
+      // An arrow in the field drops the selection and moves the caret from its end.
+      {"Tab Tab Tab Tab Right type:9 Enter", IDOK, {0, 1, 2.5f, 509, 1}},
+      {"Tab Tab Tab Tab Left type:9 Enter", IDOK, {0, 1, 2.5f, 590, 1}},
+      {"Tab Tab Tab Tab Up Up type:1 Enter", IDOK, {0, 1, 2.5f, 150, 1}},
       {"Tab Tab Space Tab Space Enter", IDOK, kOpened},  // Space on checked buttons changes nothing
       {"Up Tab Tab Tab type:9 Esc", IDCANCEL, kOpened},
       {"Down Enter", IDCANCEL, kOpened},  // Down from OK to Cancel: Enter is Cancel's

@@ -14,6 +14,8 @@
 #   backwards Shift+Tab to the device pair, Down, Shift+Tab to the resolution pair; Up from
 #             its first button goes to the group box that ends its group, Up again to 640x480;
 #   space     Space on OK after changes;
+#   caret     the arrows in the field: Left and Up move the caret one character
+#             from where it is, dropping the selection, and digits go in there;
 #   escape, cancel  Escape after changes, and Return with Cancel focused by Down: nothing stored.
 set -uo pipefail
 . "$(dirname "$0")/wine_test_support.sh"
@@ -97,7 +99,9 @@ walk backwards 1 "$(record 01000000 00000000 0000803F 32000000 01000000)" \
   "shift+Tab shift+Tab shift+Tab Down shift+Tab Up Up Return"
 walk space 1 "$(record 00000000 00000000 0000803F 3C000000 01000000)" \
   "Tab Tab Tab Down Tab 6 0 Tab Tab space"
+walk caret 1 "$(record 00000000 01000000 0000803F 36060000 01000000)" \
+  "Tab Tab Tab Tab Left 9 Up Up 1 Return"
 walk escape 2 none "Up Tab Tab Tab 9 Escape"
 walk cancel 2 none "Down Return"
 
-echo "PASS: seven keyboard walks of the dialog store the same bytes under Wine and on the host"
+echo "PASS: eight keyboard walks of the dialog store the same bytes under Wine and on the host"

@@ -16,8 +16,12 @@
 // Space): then, like every other key (characters, Backspace, Home, the
 // clipboard's), it goes to the focused widget alone, so that GTK's own
 // bindings (its focus chain, default activation) never move the focus
-// behind the dialog manager's back. The focus is always drawn, and a click
-// that focuses a widget is reported. The close box sends IDCANCEL.
+// behind the dialog manager's back. The arrow keys a field keeps move its
+// caret as a Windows edit field's do: one character from where the caret is,
+// dropping the selection (with Shift, stretching it), Up as Left and Down as
+// Right; GTK's entry would collapse a selection to its start first. The
+// focus is always drawn, and a click that focuses a widget is reported. The
+// close box sends IDCANCEL.
 // The window's icon is the program's, in every size it has.
 #include "host/gtk/gtk_dialogs.h"
 
@@ -136,11 +140,28 @@ int NavigationKey(const GdkEventKey& event) {
   }
 }
 
+// An arrow key in a field, as Windows' one-line edit field takes it.
+void MoveCaret(GtkEntry* entry, int key, bool shift) {
+  int caret = 0, anchor = 0;
+  g_object_get(entry, "cursor-position", &caret, "selection-bound", &anchor, nullptr);
+  const int length = int(gtk_entry_get_text_length(entry));
+  caret = std::clamp(caret + (key == VK_LEFT || key == VK_UP ? -1 : 1), 0, length);
+  if (shift)
+    gtk_editable_select_region(GTK_EDITABLE(entry), anchor, caret);
+  else
+    gtk_editable_set_position(GTK_EDITABLE(entry), caret);
+}
+
 gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer dialog) {
   const int key = NavigationKey(*event);
   const bool plain = (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
   const bool shift = (event->state & GDK_SHIFT_MASK) != 0 || event->keyval == GDK_KEY_ISO_Left_Tab;
   if (key && plain && DialogHostKey(HandleOf(dialog), key, shift)) return TRUE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if (plain && (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && focus && GTK_IS_ENTRY(focus)) {
+    MoveCaret(GTK_ENTRY(focus), key, shift);
+    return TRUE;
+  }
   gtk_window_propagate_key_event(GTK_WINDOW(window), event);  // the focused widget's own, and nothing of the window's
   return TRUE;
 }

@@ -112,8 +112,8 @@ void OffscreenDialogs::SetControlSelection(HWND dialog, HWND control, int start,
   OffscreenControl* c = FindControl(dialog, control);
   if (!c || c->kind != HostControlKind::Edit) return;
   const int length = int(c->text.size());
-  c->selectionStart = std::clamp(start, 0, length);
-  c->selectionEnd = std::clamp(end, c->selectionStart, length);
+  c->selectionStart = std::clamp(start, 0, length);  // the anchor
+  c->selectionEnd = std::clamp(end, c->selectionStart, length);  // the caret
   last_ = *Find(dialog);
 }
 
@@ -200,7 +200,7 @@ void OffscreenDialogs::PressKey(HWND dialog, int virtualKey, bool shift) {
   Act(dialog, [this, dialog, virtualKey, shift] {
     if (!Find(dialog) || DialogHostKey(dialog, virtualKey, shift)) return;
     OffscreenControl* field = FindControl(dialog, Find(dialog)->focus);
-    if (field && field->kind == HostControlKind::Edit) FieldKey(*field, virtualKey);
+    if (field && field->kind == HostControlKind::Edit) FieldKey(*field, virtualKey, shift);
   });
 }
 
@@ -210,10 +210,11 @@ void OffscreenDialogs::TypeCharacters(HWND dialog, const char* text) {
       OffscreenDialog* d = Find(dialog);
       OffscreenControl* field = d ? FindControl(dialog, d->focus) : nullptr;
       if (!field || field->kind != HostControlKind::Edit) return;  // a button takes no characters
+      const int start = std::min(field->selectionStart, field->selectionEnd);
+      const int end = std::max(field->selectionStart, field->selectionEnd);
       std::string text = field->text;
-      text.replace(std::size_t(field->selectionStart), std::size_t(field->selectionEnd - field->selectionStart), 1,
-                   character);
-      FieldText(*field, text, field->selectionStart + 1);
+      text.replace(std::size_t(start), std::size_t(end - start), 1, character);
+      FieldText(*field, text, start + 1);
     });
   }
 }
@@ -222,16 +223,27 @@ void OffscreenDialogs::CloseBox(HWND dialog) {
   Act(dialog, [dialog] { DialogHostClose(dialog); });
 }
 
-// A one-line field's own keys: the caret moves and a selection collapses
-// towards the key's side; deleting takes the selection, else one character.
-void OffscreenDialogs::FieldKey(OffscreenControl& field, int virtualKey) {
+// A one-line field's own keys: an arrow moves the caret one character from
+// where it is and drops the selection (Shift stretches it from its anchor
+// instead); Home and End go to the ends; deleting takes the selection, else
+// one character.
+void OffscreenDialogs::FieldKey(OffscreenControl& field, int virtualKey, bool shift) {
   const int length = int(field.text.size());
-  const int start = field.selectionStart, end = field.selectionEnd;
-  int caret = end;
+  const int start = std::min(field.selectionStart, field.selectionEnd), end = std::max(field.selectionStart, field.selectionEnd);
+  int caret = field.selectionEnd;
   std::string text = field.text;
   switch (virtualKey) {
-    case VK_LEFT: caret = start != end ? start : std::max(0, end - 1); break;
-    case VK_RIGHT: caret = start != end ? end : std::min(length, end + 1); break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      caret = std::clamp(caret + (virtualKey == VK_LEFT || virtualKey == VK_UP ? -1 : 1), 0, length);
+      if (shift) {
+        field.selectionEnd = caret;  // the anchor stays
+        return;
+      }
+      break;
+    }
     case VK_HOME: caret = 0; break;
     case VK_END: caret = length; break;
     case VK_SPACE:
@@ -247,7 +259,7 @@ void OffscreenDialogs::FieldKey(OffscreenControl& field, int virtualKey) {
       caret = from;
       break;
     }
-    default: return;  // Up and Down: nothing in a one-line field
+    default: return;
   }
   FieldText(field, text, caret);
 }

@@ -11,9 +11,12 @@
 // has not caught up with the reports before it (an event pump delivers it
 // then), so each key meets the focus the keys before it left.
 //
+// A field's arrow keys move its caret as a Windows edit field's do (one
+// character from the caret, dropping the selection or, with Shift,
+// stretching it; Up as Left, Down as Right), as the GTK host's fields do.
+//
 // Depends on: host_dialogs.h (the seam it implements).
-// Not here: drawing; in a field, Up and Down move nothing (as in GTK's
-// one-line entry) and there is no clipboard.
+// Not here: drawing, a field's clipboard and word moves (Ctrl).
 #pragma once
 
 #include <deque>
@@ -34,7 +37,7 @@ struct OffscreenControl {
   int iconWidth;               // Icon: the picture's size, 0 without one
   int iconHeight;
   std::vector<DWORD> iconPixels;
-  int selectionStart;          // Edit: the selected characters; the caret is at selectionEnd
+  int selectionStart;          // Edit: the selection's anchor, and its caret; either may come first
   int selectionEnd;
 };
 
@@ -113,7 +116,7 @@ class OffscreenDialogs final : public HostDialogs {
   void Act(HWND dialog, std::function<void()> act);
   void Deliver();
   void Focus(OffscreenDialog& d, OffscreenControl& c);  // the toolkit's focus moved by a click
-  void FieldKey(OffscreenControl& field, int virtualKey);
+  void FieldKey(OffscreenControl& field, int virtualKey, bool shift);
   void FieldText(OffscreenControl& field, std::string text, int caret);
   OffscreenDialog* Find(HWND dialog);
   OffscreenControl* FindControl(HWND dialog, HWND control);

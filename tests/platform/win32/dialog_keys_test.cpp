@@ -205,8 +205,14 @@ TEST_F(DialogKeysTest, TheFieldSelectsAllWhenKeysReachItAndTypingReplacesTheSele
       {"Tab Tab Tab Tab type:123", "123", 3, 3},
       {"S-Tab S-Tab type:7", "7", 1, 1},
       {"Up Down Down Down Down", "50", 0, 2},             // reached by arrows from the label: selected too
-      {"Tab Tab Tab Tab Left type:9", "950", 1, 1},        // the selection gone, the caret at its start
+      // An arrow drops the selection and moves the caret from where it was,
+      // the selection's end, as Wine's edit field does; Up and Down as Left and Right.
+      {"Tab Tab Tab Tab Left type:9", "590", 2, 2},
       {"Tab Tab Tab Tab Right type:9", "509", 3, 3},
+      {"Tab Tab Tab Tab Up Up type:1", "150", 1, 1},
+      {"Tab Tab Tab Tab Home Down type:7", "570", 2, 2},
+      {"Tab Tab Tab Tab End S-Left type:8", "58", 2, 2},  // Shift stretches a selection from the caret
+      {"Tab Tab Tab Tab Left S-Left S-Right S-Right type:3", "53", 2, 2},  // ... round its anchor
       {"Tab Tab Tab Tab Back type:4", "4", 1, 1},
       {"Tab Tab Tab Tab End Back Home type:2", "25", 1, 1},
       {"Tab Tab Tab Tab Space", " ", 1, 1},

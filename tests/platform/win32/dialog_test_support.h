@@ -57,7 +57,7 @@ inline INT_PTR OpensLikeTheSaver(HWND dialog, UINT message, WPARAM wParam, LPARA
   return EndOnOkOrCancel(dialog, message, wParam, lParam);
 }
 
-// Keys as a user types them, one word each: Tab, S-Tab (Shift+Tab), Left,
+// Keys as a user types them, one word each: Tab, S-Tab (Shift+Tab), S-Left, S-Right, Left,
 // Right, Up, Down, Space, Enter, Esc, Back, Del, Home, End, and "type:TEXT"
 // for characters. Unknown words fail the test.
 inline void PlayKeys(OffscreenDialogs& dialogs, HWND dialog, const std::string& keys) {
@@ -67,7 +67,8 @@ inline void PlayKeys(OffscreenDialogs& dialogs, HWND dialog, const std::string& 
     bool shift;
   };
   static constexpr Name kNames[] = {
-      {"Tab", VK_TAB, false},     {"S-Tab", VK_TAB, true},  {"Left", VK_LEFT, false},  {"Right", VK_RIGHT, false},
+      {"Tab", VK_TAB, false},     {"S-Tab", VK_TAB, true},  {"S-Left", VK_LEFT, true}, {"Left", VK_LEFT, false},
+      {"S-Right", VK_RIGHT, true}, {"Right", VK_RIGHT, false},
       {"Up", VK_UP, false},       {"Down", VK_DOWN, false}, {"Space", VK_SPACE, false}, {"Enter", VK_RETURN, false},
       {"Esc", VK_ESCAPE, false},  {"Back", VK_BACK, false}, {"Del", VK_DELETE, false}, {"Home", VK_HOME, false},
       {"End", VK_END, false},
