@@ -50,6 +50,8 @@
 
 #include <string>
 
+#include "host/host_icon.h"
+
 // The dialog font's base units in pixels: the average width of a character
 // and the height of a line. A dialog unit is a quarter of the first
 // horizontally and an eighth of the second vertically.
@@ -66,13 +68,6 @@ enum class HostControlKind : BYTE {
   Label,              // static text
   Icon,               // a picture: `icon`
   Edit,               // a one-line text field
-};
-
-// An image as 0xAARRGGBB pixels, row 0 at the top, no premultiplication.
-struct HostIconImage {
-  int width;
-  int height;
-  const DWORD* pixels;  // width * height
 };
 
 struct HostDialogControl {

@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include "host/host_display.h"  // theHost, where a backend installs itself
+#include "host/host_icon.h"
 
 inline constexpr DWORD kHostWaitForever = 0xFFFFFFFF;
 
@@ -34,6 +35,8 @@ struct HostWindowRequest {
   bool topmost;
   bool visible;
   DWORD foreignParent;    // non-zero: make it a child inside this foreign window
+  const HostIconImage* icons;  // the class icon's pictures, for the window manager (top-level windows)
+  DWORD iconCount;             // 0: none
 };
 
 class HostWindowSystem {

@@ -62,7 +62,10 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
     XFlush(sdlX_);
   }
   windows_.push_back(made);
-  if (!request.foreignParent) TagWindow(windows_.back(), request.className, request.caption);
+  if (!request.foreignParent) {
+    TagWindow(windows_.back(), request.className, request.caption);
+    SetWindowIcon(windows_.back(), request.icons, request.iconCount);
+  }
   if (request.fullScreen && request.topmost) CoverOtherMonitors(windows_.back());  // the saver hides every monitor
   return true;
 }
