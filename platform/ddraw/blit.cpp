@@ -26,9 +26,9 @@ bool Overlap(const RECT& a, const RECT& b) { return !RectIsEmpty(IntersectRects(
 HRESULT Surface::PresentRegion(const RECT& region) {
   if (!IsPrimary()) return DD_OK;
   if (LostNow()) return DDERR_SURFACELOST;
-  const HostFrame frame{memory_,       pitch_,        shape_.width,
-                        shape_.height, shape_.format, palette_ ? palette_->Argb() : nullptr,
-                        owner_->Pool()};
+  const HostFrame frame{memory_,       pitch_,       shape_.width,
+                        shape_.height, shape_.wholeDesktop, shape_.format,
+                        palette_ ? palette_->Argb() : nullptr, owner_->Pool()};
   return owner_->Host()->Present(frame, region) ? DD_OK : DDERR_UNSUPPORTED;  // the host cannot show this format
 }
 

@@ -86,6 +86,11 @@ class DirectDrawObject final : public IDirectDraw7 {
   WorkerPool* Pool() { return &pool_; }  // for the copies of Blt, Flip and the host's present
   bool Exclusive() const { return theDirectDraw.exclusiveOwner == this; }
   HostMode CurrentMode() const { return theDirectDraw.modeSet ? theDirectDraw.currentMode : host_->DesktopMode(); }
+  // A primary made now spans the whole desktop, every monitor, at the normal
+  // level while no mode is set, since a window it is clipped to may lie on
+  // any monitor; otherwise it is the display mode's.
+  bool PrimarySpansDesktop() const { return !Exclusive() && !theDirectDraw.modeSet; }
+  HostMode PrimaryMode() const { return PrimarySpansDesktop() ? host_->WholeDesktop() : CurrentMode(); }
   SurfaceEpoch CurrentEpoch() const { return {host_->DisplayState().lossCount, theDirectDraw.modeChanges}; }
   // What TestCooperativeLevel answers while the display is not ours; DD_OK otherwise.
   HRESULT CooperativeError() const;
@@ -116,6 +121,7 @@ struct SurfaceShape {
   DWORD textureStage;
   bool hasTextureStage;
   bool videoMemory;  // counts against the host's video-memory budget
+  bool wholeDesktop;  // a primary spanning every monitor (PrimarySpansDesktop when made)
 };
 
 class Surface final : public IDirectDrawSurface7 {

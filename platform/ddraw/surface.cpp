@@ -71,9 +71,10 @@ HRESULT DescribeSurface(const DirectDrawObject& owner, const DDSURFACEDESC2& d, 
     if (caps.dwCaps & DDSCAPS_SYSTEMMEMORY) return DDERR_INVALIDCAPS;
     if (flip && !owner.Exclusive()) return DDERR_NOEXCLUSIVEMODE;
     if (HRESULT error = owner.CooperativeError(); FAILED(error)) return error;
-    const HostMode mode = owner.CurrentMode();
+    const HostMode mode = owner.PrimaryMode();
     shape.width = mode.width;
     shape.height = mode.height;
+    shape.wholeDesktop = owner.PrimarySpansDesktop();
     if (!DisplayFormatOfDepth(mode.bitsPerPixel, format)) return DDERR_GENERIC;
   } else {
     if ((flags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
@@ -429,7 +430,7 @@ HRESULT Surface::Restore() {
   if (!LostNow()) return DD_OK;
   if (HRESULT error = owner_->CooperativeError(); FAILED(error)) return error;
   if (IsPrimary()) {
-    const HostMode mode = owner_->CurrentMode();
+    const HostMode mode = owner_->PrimaryMode();
     DDPIXELFORMAT now{};
     DisplayFormatOfDepth(mode.bitsPerPixel, now);
     if (mode.width != shape_.width || mode.height != shape_.height ||

@@ -6,6 +6,16 @@
 // does through the DialogHost* functions below, which turn it into the window
 // messages Windows would send.
 //
+// The keyboard: the dialog manager owns the focus and the host mirrors it
+// (FocusControl; a click that focuses a widget is reported with
+// DialogHostFocused). The navigation keys (Tab, Shift+Tab, the arrows,
+// Space, Enter, Escape) go to DialogHostKey: when it answers false the
+// focused control keeps that key (an edit field's arrows and Space) and the
+// host's widget handles it as its own; characters and editing keys are
+// always the widget's, and what they change in a field comes back through
+// DialogHostTextChanged. A host delivers its next input event only once
+// DialogHostCaughtUp, so that each key meets the focus the keys before it left.
+//
 // A backend is one class deriving from HostDialogs in its own folder under
 // platform/host/ (gtk/ for a real display, offscreen/ for tests). It installs
 // itself in theHost.dialogs and must outlive every dialog shown on it. Events
@@ -28,6 +38,9 @@
 //     bool ReadControlText(HWND dialog, HWND control, std::string& text) override;
 //                                             // the edit field as the user left it
 //     void FocusControl(HWND dialog, HWND control) override;
+//                                             // null: no control shows the focus
+//     void SetControlSelection(HWND dialog, HWND control, int start, int end) override;
+//                                             // an edit field's selection, 0 <= start <= end <= length
 //   };
 //
 // Not here: top-level windows (host_windows.h), pixels (host_display.h).
@@ -36,6 +49,8 @@
 #include <windows.h>
 
 #include <string>
+
+#include "host/host_icon.h"
 
 // The dialog font's base units in pixels: the average width of a character
 // and the height of a line. A dialog unit is a quarter of the first
@@ -53,13 +68,6 @@ enum class HostControlKind : BYTE {
   Label,              // static text
   Icon,               // a picture: `icon`
   Edit,               // a one-line text field
-};
-
-// An image as 0xAARRGGBB pixels, row 0 at the top, no premultiplication.
-struct HostIconImage {
-  int width;
-  int height;
-  const DWORD* pixels;  // width * height
 };
 
 struct HostDialogControl {
@@ -82,6 +90,8 @@ struct HostDialogRequest {
   int clientHeight;
   const HostDialogControl* controls;  // in template order: tab and group order
   DWORD controlCount;
+  const HostIconImage* icons;  // the program's icon in each size it has, for the window manager
+  DWORD iconCount;
 };
 
 class HostDialogs {
@@ -94,6 +104,7 @@ class HostDialogs {
   virtual void SetControlChecked(HWND dialog, HWND control, bool checked) = 0;
   virtual bool ReadControlText(HWND dialog, HWND control, std::string& text) = 0;  // false: not an edit field of it
   virtual void FocusControl(HWND dialog, HWND control) = 0;
+  virtual void SetControlSelection(HWND dialog, HWND control, int start, int end) = 0;
 
  protected:
   ~HostDialogs() = default;  // owned by whoever made it, never deleted through the seam
@@ -104,5 +115,12 @@ class HostDialogs {
 // loop's GetMessageA in order.
 void DialogHostClicked(HWND control);                        // a push or radio button was clicked
 void DialogHostTextChanged(HWND control, const char* text);  // the user changed an edit field
-void DialogHostKey(HWND dialog, int virtualKey);             // VK_RETURN or VK_ESCAPE
 void DialogHostClose(HWND dialog);                           // the caption's close box
+void DialogHostFocused(HWND control);                        // the pointer gave a control the focus
+// A navigation key pressed in the dialog: VK_TAB (with `shift`: backwards),
+// VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, VK_RETURN or VK_ESCAPE. True
+// when the dialog manager takes it; false when the focused control keeps it
+// (or it is none of those keys), for the host's widget to handle.
+bool DialogHostKey(HWND dialog, int virtualKey, bool shift = false);
+// Every key and focus report made so far has been taken from the queue.
+bool DialogHostCaughtUp();

@@ -12,13 +12,17 @@
 //
 //   class MyDisplay final : public HostDisplay {
 //    public:
-//     HostMode DesktopMode() override;              // the real display's mode, never changed by us
+//     HostMode DesktopMode() override;              // the primary monitor's mode, never changed by us
+//     HostMode WholeDesktop() override;             // every monitor together, from screen pixel (0, 0),
+//                                                   //   at the desktop's depth and refresh rate
 //     DWORD ModeCount() override;                   // modes SetDisplayMode may choose
 //     HostMode ModeAt(DWORD index) override;        //   (index < ModeCount())
 //     bool Present(const HostFrame& frame, const RECT& region) override;
-//                                                   // show `region` of the primary's pixels; a frame
-//                                                   // whose size is not the desktop's fills the screen
-//                                                   // scaled with its aspect kept (bars black)
+//                                                   // show `region` of the primary's pixels: a whole-
+//                                                   // desktop frame 1:1 on every monitor; a display
+//                                                   // mode's frame on the primary monitor, 1:1 at the
+//                                                   // desktop's size, else scaled with its aspect kept
+//                                                   // (bars black)
 //     HostDisplayState DisplayState() override;     // taken away? how many times so far?
 //     bool WindowClientRect(HWND window, RECT& screenRect) override;
 //                                                   // client area in screen pixels; false: no such window
@@ -45,8 +49,10 @@ struct HostMode {
 struct HostFrame {
   const BYTE* bits;       // row 0
   LONG pitch;             // bytes from one row to the next
-  DWORD width;            // the current display mode's size
+  DWORD width;            // the current display mode's size, or the whole desktop's
   DWORD height;
+  bool wholeDesktop;      // a primary of the normal cooperative level made while no mode was set:
+                          // it spans every monitor, its pixel (x, y) is screen pixel (x, y)
   DDPIXELFORMAT format;   // 16/32-bit RGB or 8-bit palettised
   const DWORD* palette;   // 8-bit frames: 256 colours as 0xAARRGGBB, or null
   WorkerPool* pool;       // threads the host may split its copy over (CopyPixels), or null
@@ -61,6 +67,7 @@ struct HostDisplayState {
 class HostDisplay {
  public:
   virtual HostMode DesktopMode() = 0;
+  virtual HostMode WholeDesktop() = 0;
   virtual DWORD ModeCount() = 0;
   virtual HostMode ModeAt(DWORD index) = 0;
   virtual bool Present(const HostFrame& frame, const RECT& region) = 0;  // false: cannot show that format

@@ -9,7 +9,7 @@
 // under platform/host/ (sdl/ for a real display, offscreen/ for tests and
 // tools). It installs itself in theHost.windows and must outlive every window
 // made on it. Every function is called on the process's one thread, except
-// WakeUp, which signal handlers may call.
+// WakeUp, which signal handlers and other threads may call.
 //
 // Foreign windows (another program's, such as the preview parent named on the
 // command line) are numbered by the host's own window ids (X11 window ids on
@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include "host/host_display.h"  // theHost, where a backend installs itself
+#include "host/host_icon.h"
 
 inline constexpr DWORD kHostWaitForever = 0xFFFFFFFF;
 
@@ -34,6 +35,8 @@ struct HostWindowRequest {
   bool topmost;
   bool visible;
   DWORD foreignParent;    // non-zero: make it a child inside this foreign window
+  const HostIconImage* icons;  // the class icon's pictures, for the window manager (top-level windows)
+  DWORD iconCount;             // 0: none
 };
 
 class HostWindowSystem {
@@ -51,7 +54,7 @@ class HostWindowSystem {
   // delivers when a procedure runs a modal loop there, so take events one at
   // a time rather than walking a batch that the inner call may also walk.
   virtual void WaitForEvents(DWORD milliseconds) = 0;
-  virtual void WakeUp() = 0;  // async-signal-safe
+  virtual void WakeUp() = 0;  // async-signal-safe and thread-safe
 
   virtual bool CursorPosition(POINT& screenPoint) = 0;
   virtual void SetCursorVisible(HWND window, bool visible) = 0;

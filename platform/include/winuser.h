@@ -118,6 +118,7 @@ inline constexpr UINT WM_HELP = 0x0053;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
 inline constexpr UINT WM_NCCREATE = 0x0081;
 inline constexpr UINT WM_NCDESTROY = 0x0082;
+inline constexpr UINT WM_GETDLGCODE = 0x0087;  // lParam: the key's MSG, or null
 inline constexpr UINT WM_KEYFIRST = 0x0100;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
@@ -188,12 +189,27 @@ inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr WPARAM BST_UNCHECKED = 0;
 inline constexpr WPARAM BST_CHECKED = 1;
 inline constexpr WPARAM BST_INDETERMINATE = 2;
+inline constexpr LRESULT BST_PUSHED = 0x0004;  // BM_GETSTATE: held down (Space, until it is let go)
+inline constexpr LRESULT BST_FOCUS = 0x0008;   // BM_GETSTATE: the button has the keyboard focus
 inline constexpr WORD BN_CLICKED = 0;
 // Edit fields.
 inline constexpr WORD EN_SETFOCUS = 0x0100;
 inline constexpr WORD EN_KILLFOCUS = 0x0200;
 inline constexpr WORD EN_CHANGE = 0x0300;
+inline constexpr UINT EM_SETSEL = 0x00B1;  // wParam start, lParam end: 0, -1 all; start -1 none
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
+// WM_GETDLGCODE answers: which keys a control keeps from the dialog manager, and what it is.
+inline constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+inline constexpr LRESULT DLGC_WANTTAB = 0x0002;
+inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+inline constexpr LRESULT DLGC_WANTMESSAGE = 0x0004;
+inline constexpr LRESULT DLGC_HASSETSEL = 0x0008;  // takes EM_SETSEL: its text is selected when Tab reaches it
+inline constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+inline constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
+inline constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
+inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+inline constexpr LRESULT DLGC_STATIC = 0x0100;
+inline constexpr LRESULT DLGC_BUTTON = 0x2000;
 // Static icons, and the window bytes of the dialog class.
 inline constexpr UINT STM_SETICON = 0x0170;
 inline constexpr UINT STM_GETICON = 0x0171;
@@ -438,6 +454,12 @@ UINT WINAPI GetDlgItemTextA(HWND dialog, int id, LPSTR text, int size);  // at m
 LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
 BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check);
+// The dialog's controls in template order, skipping hidden and disabled ones:
+// the next (or previous) WS_TABSTOP control, wrapping; and the next (or
+// previous) control of the WS_GROUP group, wrapping within it. A null control
+// starts from the end (or the start). The control itself when nothing else is found.
+HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
 // The screen.
 HDC WINAPI GetDC(HWND window);  // null: the whole screen

@@ -7,12 +7,12 @@
 //
 // The dialog procedure sees each message first; when it returns 0 the
 // default handling runs: WM_CLOSE posts WM_COMMAND IDCANCEL, the close box
-// (WM_SYSCOMMAND SC_CLOSE) sends WM_CLOSE. Enter and Escape are taken by the
-// modal loop before dispatch, as IsDialogMessage takes them on Windows: Enter
-// sends WM_COMMAND of the push button it was pressed on, else of the default
-// push button (IDOK when there is none); Escape sends WM_COMMAND IDCANCEL.
-// A message a procedure handles answers with DWL_MSGRESULT, except
-// WM_INITDIALOG, which answers with the procedure's own result.
+// (WM_SYSCOMMAND SC_CLOSE) sends WM_CLOSE. The keys the dialog manager takes
+// (Tab, arrows, Enter, Escape: dialog_keys.cpp) are taken by the modal loop
+// before dispatch, as IsDialogMessage takes them on Windows. A message a
+// procedure handles answers with DWL_MSGRESULT, except WM_INITDIALOG, which
+// answers with the procedure's own result; when that is non-zero the first
+// WS_TABSTOP control gets the focus.
 #include <algorithm>
 #include <cstdio>
 
@@ -47,28 +47,10 @@ void CloseDialog(DialogRecord* record) {
   ForgetDialog(record);
 }
 
-int DefaultButtonId(const DialogRecord& record) {
-  for (HWND control : record.controls) {
-    const ControlRecord* c = LookUpControl(control);
-    if (c && c->controlClass == ControlClass::Button && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-      return GetDlgCtrlID(control);
-  }
-  return IDOK;
-}
-
-// Enter and Escape for the dialog or one of its controls; true when taken.
-bool TakeDialogKey(const DialogRecord& record, const MSG& message) {
-  if (message.message != WM_KEYDOWN || (message.wParam != WPARAM(VK_RETURN) && message.wParam != WPARAM(VK_ESCAPE)))
-    return false;
-  const HWND dialog = record.window;
-  if (message.hwnd != dialog && GetParent(message.hwnd) != dialog) return false;
-  int id = IDCANCEL;
-  if (message.wParam == WPARAM(VK_RETURN)) {
-    const ControlRecord* target = LookUpControl(message.hwnd);
-    id = target && IsPushButton(*target) ? GetDlgCtrlID(message.hwnd) : DefaultButtonId(record);
-  }
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-  return true;
+// The dialog a key message is for: its window's or its control's.
+DialogRecord* DialogOfMessage(const MSG& message) {
+  if (DialogRecord* dialog = LookUpDialog(message.hwnd)) return dialog;
+  return DialogOfControl(message.hwnd);
 }
 
 // The procedure's answer for messages whose result it returns itself.
@@ -138,9 +120,15 @@ bool ReadHostText(HWND control, std::string& text) {
   return dialog && dialog->host && dialog->host->ReadControlText(dialog->window, control, text);
 }
 
+void ReflectControlSelection(HWND control, int start, int end) {
+  DialogRecord* dialog = DialogOfControl(control);
+  if (dialog && dialog->host) dialog->host->SetControlSelection(dialog->window, control, start, end);
+}
+
 // [SECTION] The dialog class's procedure
 LRESULT CALLBACK DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   DialogRecord* record = LookUpDialog(dialog);
+  if (record && TakeHostInput(*record, message, wParam, lParam)) return 0;  // the dialog manager's own, never the procedure's
   if (record && record->procedure) {
     const INT_PTR handled = record->procedure(dialog, message, wParam, lParam);
     if (handled) return AnswersDirectly(message) ? LRESULT(handled) : LRESULT(GetWindowLongA(dialog, DWL_MSGRESULT));
@@ -162,14 +150,6 @@ void DialogHostTextChanged(HWND control, const char* text) {
   // dialog hears of it as an edit control tells its parent.
   PostMessageA(dialog->window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), EN_CHANGE),
                reinterpret_cast<LPARAM>(control));
-}
-
-void DialogHostKey(HWND dialog, int virtualKey) {
-  if (!LookUpDialog(dialog)) return;
-  // Posted like the clicks and text changes: posted messages come out before
-  // queued input, so a key sent as input could be overtaken by a later click.
-  PostMessageA(dialog, WM_KEYDOWN, WPARAM(virtualKey), 1);
-  PostMessageA(dialog, WM_KEYUP, WPARAM(virtualKey), LPARAM(0xC0000001u));
 }
 
 void DialogHostClose(HWND dialog) {
@@ -252,6 +232,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     shown.push_back(HostDialogControl{c.window, HostKindOfControl(c), rect, c.text.c_str(), c.check == BST_CHECKED,
                                       group, (item.style & WS_TABSTOP) != 0, IconImage(c.icon)});
   }
+  const std::vector<HostIconImage>& icons = ProgramIconImages();
   const HostDialogRequest request{dialog,
                                   owner,
                                   ownerIsOwn,
@@ -259,7 +240,9 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
                                   px(dialogTemplate.cx),
                                   py(dialogTemplate.cy),
                                   shown.data(),
-                                  DWORD(shown.size())};
+                                  DWORD(shown.size()),
+                                  icons.data(),
+                                  DWORD(icons.size())};
   if (!host->CreateHostDialog(request)) {
     CloseDialog(record);
     return -1;
@@ -274,10 +257,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
   const LRESULT focusDefault =
       SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), initParameter);
   if (!record->ended && IsWindow(dialog)) {
-    if (focusDefault && firstTabStop) {
-      record->focus = firstTabStop;
-      host->FocusControl(dialog, firstTabStop);
-    }
+    if (focusDefault && firstTabStop) SetDialogFocus(*record, firstTabStop, FocusWay::Keyboard);
     ShowWindow(dialog, SW_SHOW);
     host->ShowHostDialog(dialog, true);
   }
@@ -292,7 +272,9 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
       break;
     }
     if (got == -1) break;
-    if (TakeDialogKey(*record, message)) continue;
+    // Keys posted by the program itself: no Shift state is known for them.
+    DialogRecord* keyDialog = message.message == WM_KEYDOWN ? DialogOfMessage(message) : nullptr;
+    if (keyDialog && TakeDialogKey(*keyDialog, message, false)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -4,14 +4,21 @@
 // to WM_NCDESTROY and tells the dialog host about every change, so the
 // widgets always show what the window says.
 //
-// Buttons: BM_SETCHECK / BM_GETCHECK for radio buttons; BM_CLICK (what a
-// click of the user becomes) checks an automatic radio button, unchecks the
+// Buttons: BM_SETCHECK / BM_GETCHECK for radio buttons (a checked radio
+// button gets WS_TABSTOP, an unchecked one loses it, so Tab reaches the
+// checked one of each group); BM_CLICK (what a click of the user becomes)
+// gives the button the focus, checks an automatic radio button, unchecks the
 // other radio buttons of its WS_GROUP group and sends BN_CLICKED to the
-// parent as WM_COMMAND. Edit fields answer WM_GETTEXT with the text the user
-// has typed. Statics with SS_ICON hold the icon of STM_SETICON.
+// parent as WM_COMMAND. Space pushes a push or radio button down and letting
+// it go clicks it (BM_GETSTATE shows BST_PUSHED meanwhile). Edit fields
+// answer WM_GETTEXT with the text the user has typed, tell their parent
+// EN_SETFOCUS and EN_KILLFOCUS, and pass EM_SETSEL on to the dialog host.
+// Statics with SS_ICON hold the icon of STM_SETICON. WM_GETDLGCODE answers
+// as Windows' controls do: fields keep characters and arrows.
 // Not here: check boxes and three-state buttons (shown as labels, with a line
 // on stderr), text alignment of statics, edit styles (no length limit, no
-// digit filter: the saver uses neither), painting (the dialog host draws).
+// digit filter: the saver uses neither), EM_GETSEL (the host's widget keeps
+// the selection as the user moves it), painting (the dialog host draws).
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -40,9 +47,44 @@ LRESULT CopyText(const std::string& text, WPARAM size, LPARAM buffer) {
   return LRESULT(count);
 }
 
+void Notify(HWND control, WORD code) {
+  SendMessageA(GetParent(control), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+               reinterpret_cast<LPARAM>(control));
+}
+
+LRESULT DialogCode(const ControlRecord& c) {
+  switch (c.controlClass) {
+    case ControlClass::Edit:
+      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case ControlClass::Static:
+      return DLGC_STATIC;
+    case ControlClass::Button:
+      if (IsRadioButton(c)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+      if (IsPushButton(c)) return DLGC_BUTTON | (ButtonType(c) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+      return ButtonType(c) == BS_GROUPBOX ? DLGC_STATIC : DLGC_BUTTON;
+  }
+  return 0;
+}
+
+// EM_SETSEL's pair as the host takes it: -1 as the start selects nothing
+// (the caret stays at the end of what was selected), -1 as the end is the
+// text's end, both within the text, start first.
+void SelectText(ControlRecord& c, WPARAM startParameter, LPARAM endParameter) {
+  ReadHostText(c.window, c.text);
+  const int length = int(c.text.size());
+  const int start = int(startParameter), end = int(endParameter);
+  int from = start, to = end < 0 ? length : end;
+  if (start < 0) from = to = std::clamp(end < 0 ? length : end, 0, length);
+  from = std::clamp(from, 0, length);
+  to = std::clamp(to, 0, length);
+  ReflectControlSelection(c.window, std::min(from, to), std::max(from, to));
+}
+
 void Click(ControlRecord& c) {
   const HWND window = c.window;
   if (!IsRadioButton(c) && !IsPushButton(c)) return;  // group boxes and the rest do not click
+  // A click gives the button the focus first, as the mouse button going down does on Windows.
+  if (DialogRecord* dialog = DialogOfControl(window)) SetDialogFocus(*dialog, window, FocusWay::Program);
   if (ButtonType(c) == BS_AUTORADIOBUTTON) {
     for (HWND other : GroupOf(window)) {
       const ControlRecord* o = LookUpControl(other);
@@ -51,8 +93,7 @@ void Click(ControlRecord& c) {
     }
     SendMessageA(window, BM_SETCHECK, BST_CHECKED, 0);
   }
-  SendMessageA(GetParent(window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
-               reinterpret_cast<LPARAM>(window));
+  Notify(window, BN_CLICKED);
 }
 
 LRESULT ControlProc(ControlClass kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -93,8 +134,25 @@ LRESULT ControlProc(ControlClass kind, HWND window, UINT message, WPARAM wParam,
     case WM_GETTEXTLENGTH:
       if (kind == ControlClass::Edit) ReadHostText(window, c->text);
       return LRESULT(c->text.size());
+    case WM_GETDLGCODE:
+      return DialogCode(*c);
     default:
       break;
+  }
+  if (kind == ControlClass::Edit) {
+    switch (message) {
+      case EM_SETSEL:
+        SelectText(*c, wParam, lParam);
+        return 0;
+      case WM_SETFOCUS:
+        Notify(window, EN_SETFOCUS);
+        return 0;
+      case WM_KILLFOCUS:
+        Notify(window, EN_KILLFOCUS);
+        return 0;
+      default:
+        break;
+    }
   }
   if (kind == ControlClass::Button) {
     switch (message) {
@@ -103,14 +161,37 @@ LRESULT ControlProc(ControlClass kind, HWND window, UINT message, WPARAM wParam,
       case BM_SETCHECK:
         if (IsRadioButton(*c)) {
           const WPARAM check = wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
+          // Tab reaches a group's radio buttons by the checked one.
+          const DWORD style = DWORD(GetWindowLongA(window, GWL_STYLE));
+          SetWindowLongA(window, GWL_STYLE, LONG(check == BST_CHECKED ? style | WS_TABSTOP : style & ~WS_TABSTOP));
           if (check != c->check) {
             c->check = check;
             ReflectControlCheck(window, check == BST_CHECKED);
           }
         }
         return 0;
+      case BM_GETSTATE: {
+        const DialogRecord* dialog = DialogOfControl(window);
+        return LRESULT(IsRadioButton(*c) ? c->check : 0) | (c->pushed ? BST_PUSHED : 0) |
+               (dialog && dialog->focus == window ? BST_FOCUS : 0);
+      }
+      case BM_SETSTATE:
+        c->pushed = wParam != 0 && (IsRadioButton(*c) || IsPushButton(*c));
+        return 0;
       case BM_CLICK:
         Click(*c);
+        return 0;
+      case WM_KEYDOWN:
+        if (wParam == WPARAM(VK_SPACE) && (IsRadioButton(*c) || IsPushButton(*c))) c->pushed = true;
+        return 0;
+      case WM_KEYUP:
+        if (wParam == WPARAM(VK_SPACE) && c->pushed) {
+          c->pushed = false;
+          Click(*c);
+        }
+        return 0;
+      case WM_KILLFOCUS:
+        c->pushed = false;  // a button let go elsewhere does not click
         return 0;
       default:
         break;

@@ -6,14 +6,25 @@
 // Files, by concern:
 //   dialog_template.cpp   template parsing, dialog units to pixels
 //   dialog_box.cpp        DialogBoxParamA, EndDialog, the dialog procedure, the modal loop,
-//                         the reports of the dialog host
+//                         the dialog host's reports of clicks, typing and the close box
+//   dialog_keys.cpp       the keyboard interface: the focus, Tab and the arrow keys, Enter,
+//                         Escape, the dialog host's reports of keys and of the focus it moved
 //   dialog_controls.cpp   the BUTTON, EDIT and STATIC classes and their procedures
 //   dialog_items.cpp      GetDlgItem, Set/GetDlgItemTextA, SendDlgItemMessageA, buttons
 //   dialog_resources.cpp  the program's resources: templates, strings, icons, cursors
 //
+// The dialog manager owns the keyboard focus: the host mirrors it
+// (FocusControl) and tells of the focus the pointer moved. Keys that move
+// the focus or press buttons come to the dialog manager, which decides by
+// the controls' WM_GETDLGCODE answers as IsDialogMessage does; what a
+// control keeps (an edit field's characters and arrows) its host widget
+// handles itself.
+//
 // Not here: extended templates (DLGTEMPLATEEX: our resource script has none),
-// modeless dialogs, keyboard navigation between controls (the dialog host's
-// toolkit does Tab itself), dialog boxes made from memory templates.
+// modeless dialogs, dialog boxes made from memory templates, mnemonics (our
+// template has no & in its texts), DM_SETDEFID and the default button's
+// frame following the focus (Enter still takes the focused push button),
+// GetFocus and SetFocus for other windows.
 #pragma once
 
 #include <windows.h>
@@ -70,6 +81,7 @@ struct ControlRecord {
   DWORD style;
   std::string text;
   WPARAM check;           // buttons: BST_UNCHECKED / BST_CHECKED
+  bool pushed;            // buttons: held down by Space (BST_PUSHED) until it is let go
   HICON icon;             // STATIC with SS_ICON: STM_SETICON's icon
 };
 
@@ -92,6 +104,7 @@ struct DialogRecord {
   INT_PTR result;          // EndDialog's value
   HWND focus;              // the control with the keyboard focus, or null
   std::vector<HWND> controls;  // template order
+  int hostInputPending;    // the host's key and focus reports posted and not yet taken
 };
 
 // The process's dialog manager state.
@@ -107,6 +120,11 @@ struct DialogManagerRecord {
     HostIconImage image;   // pixels as the dialog host takes them
   };
   std::vector<std::unique_ptr<IconRecord>> icons;
+  struct WindowIconRecord {
+    bool loaded;
+    std::vector<std::unique_ptr<IconRecord>> images;  // every size of the program's icon
+    std::vector<HostIconImage> list;                  // the same, as the dialog host takes them
+  } windowIcon;
 };
 extern DialogManagerRecord theDialogManager;
 
@@ -122,7 +140,29 @@ void ReflectControlText(HWND control, const char* text);
 void ReflectControlCheck(HWND control, bool checked);
 // The edit field's text as the host has it now, when a host shows the control.
 bool ReadHostText(HWND control, std::string& text);
+// Tell the dialog host which part of an edit field is selected (0 .. its length).
+void ReflectControlSelection(HWND control, int start, int end);
+
+// [SECTION] The keyboard interface (dialog_keys.cpp)
+enum class FocusWay : BYTE {
+  Keyboard,  // Tab, an arrow key or the initial focus: an edit field's text is selected first
+  Pointer,   // the host moved it with a click: already shown there, nothing selected
+  Program,   // BM_CLICK and the like: shown, nothing selected
+};
+// Moves the focus to one of the dialog's controls (null: none) with
+// WM_KILLFOCUS to the one that had it and WM_SETFOCUS to the new one.
+void SetDialogFocus(DialogRecord& dialog, HWND control, FocusWay way);
+// IsDialogMessage's share of the modal loop: a WM_KEYDOWN of the dialog or
+// one of its controls that the dialog manager takes (Tab, arrows, Enter,
+// Escape) unless the control keeps it. True when taken.
+bool TakeDialogKey(DialogRecord& dialog, const MSG& message, bool shift);
+// The host's key and focus reports, as they come out of the queue to the
+// dialog window; true when `message` is one of them.
+bool TakeHostInput(DialogRecord& dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // [SECTION] Resources (dialog_resources.cpp)
 // The icon's 32 x 32 picture (or whatever size it has), null for unknown icons.
 const HostIconImage* IconImage(HICON icon);
+// The images of the program's icon (its first icon group), every size it has,
+// for the window manager; empty when it has none this host reads.
+const std::vector<HostIconImage>& ProgramIconImages();

@@ -3,6 +3,9 @@
 // once into 0xAARRGGBB pixels for the dialog host; LoadIconA hands out the
 // same shared handle every time, as Windows does for resource icons.
 //
+// The program's icon for the window manager is its first icon group, every
+// image of it, as Windows shows a program by its first icon.
+//
 // Icon handles are numbers 0x7E000001 and up (one per loaded icon); the
 // arrow cursor is 0x7E800001. Neither names memory.
 // Not here: cursors from resources (the program has none), icons stored as
@@ -135,6 +138,25 @@ const ResourceEntry* FindProgramResource(HINSTANCE instance, WORD type, LPCSTR n
     if (entry.type == type && entry.id == id) return &entry;
   }
   return nullptr;
+}
+
+const std::vector<HostIconImage>& ProgramIconImages() {
+  auto& window = theDialogManager.windowIcon;
+  if (window.loaded) return window.list;
+  window.loaded = true;
+  const ResourceEntry* group = nullptr;
+  for (DWORD i = 0; i < theModuleResources.count && !group; ++i)
+    if (theModuleResources.entries[i].type == kResourceIconGroup) group = &theModuleResources.entries[i];
+  if (!group || group->size < 6) return window.list;
+  const WORD count = ReadWord(group->data + 4);
+  for (WORD i = 0; i < count && 6u + 14u * (i + 1u) <= group->size; ++i) {
+    const WORD number = ReadWord(group->data + 6 + 14 * i + 12);
+    const ResourceEntry* image = FindProgramResource(nullptr, kResourceIcon, MAKEINTRESOURCEA(number));
+    auto decoded = std::make_unique<DialogManagerRecord::IconRecord>();
+    if (image && DecodeIconImage(image->data, image->size, *decoded)) window.images.push_back(std::move(decoded));
+  }
+  for (const auto& image : window.images) window.list.push_back(HostIconImage{image->width, image->height, image->pixels.data()});
+  return window.list;
 }
 
 const HostIconImage* IconImage(HICON icon) {

@@ -23,9 +23,11 @@ constexpr std::uint64_t kPumpSliceMilliseconds = 10;
 // is noticed.
 constexpr std::uint64_t kNoHostSliceMilliseconds = 100;
 
-// Host events first, then the termination signals they may have woken us for.
+// Host events first, then what other threads and signal handlers noted and
+// woke us for: power events, termination signals.
 void BeginPass() {
   PumpHostEvents();
+  DeliverPowerNotes();
   HandleTerminationRequest();
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "host/host_windows.h"
+#include "win32/dialog_manager.h"  // IconImage
 #include "win32/message_queue.h"
 #include "win32/window_table.h"
 
@@ -103,6 +104,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
     HostWindowSystem* host = theHost.windows;
     ChosenClassHost(windowClass->name, host);
     if (host) {
+      // What the window manager shows for it: the class icon (the saver's
+      // is icon 100, as its taskbar button on Windows).
+      const HostIconImage* icon = child ? nullptr : IconImage(windowClass->icon);
       const HostWindowRequest request{window,
                                       windowClass->name.c_str(),
                                       windowName ? windowName : "",
@@ -110,7 +114,9 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, 
                                       !child && (style & WS_POPUP) && CoversScreen(w->rect, host->ScreenRect()),
                                       (exStyle & WS_EX_TOPMOST) != 0,
                                       false,
-                                      foreignParent ? WindowHandleValue(parent) : 0};
+                                      foreignParent ? WindowHandleValue(parent) : 0,
+                                      icon,
+                                      icon ? 1u : 0u};
       if (!host->CreateHostWindow(request)) {
         --windowClass->liveWindows;
         FreeWindow(window);

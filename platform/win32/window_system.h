@@ -35,6 +35,14 @@ void HostExposed(HWND window);       // the host lost the window's pixels: it ne
 void HostForeignParentGone(HWND window);  // the foreign parent disappeared: the child is destroyed
 void HostPower(bool suspending);     // WM_POWERBROADCAST to every top-level window
 
+// [SECTION] Events from other threads
+// A suspend (true) or resume (false) seen off the window system's thread (a
+// host's watcher thread, a signal handler): noted, and theHost.windows woken;
+// the next message retrieval makes the notes HostPower, in the order they
+// came. Thread- and async-signal-safe; theHost.windows must not change while
+// a caller may be running.
+void NoteHostPower(bool suspending);
+
 // [SECTION] For the dialog manager and tests
 // Which backend shows the top-level windows of a class. By default that is
 // theHost.windows at creation time; null means no host window at all (the

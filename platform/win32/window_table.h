@@ -136,3 +136,6 @@ void IgnoreTerminationSignals();
 // When a termination signal has arrived: post WM_CLOSE to every own window
 // without an own parent. Called at the start of each retrieval.
 void HandleTerminationRequest();
+// The suspends and resumes noted by NoteHostPower since the last call, as
+// HostPower. Called at the start of each retrieval.
+void DeliverPowerNotes();

@@ -3,21 +3,33 @@
 // stand for them are installed first: the SDL host for the saver window and
 // its frames, GTK for the configuration dialog. Then the shell's entry reads
 // the command line (GetCommandLineA), runs the mode and ends the process with
-// its exit code (ExitProcess; -1 arrives as 255).
+// its exit code (ExitProcess; -1 arrives as 255). With the SDL host comes
+// the watcher of logind, the source of what Windows sends as power
+// broadcasts; it is removed at exit (ExitProcess runs the atexit handlers),
+// while the SDL host it wakes is still installed.
 //
-// Neither backend is needed by every mode, and neither is fatal: without the
-// SDL host the saver window cannot be made and the saver modes end at once;
-// without GTK, DialogBoxParamA fails and the configure mode ends with -1. A
-// bad command line still gets its -1 either way.
+// No backend is needed by every mode, and none is fatal: without the SDL
+// host the saver window cannot be made and the saver modes end at once;
+// without GTK, DialogBoxParamA fails and the configure mode ends with -1;
+// without a system bus or logind no power broadcast comes. A bad command
+// line still gets its -1 either way.
 //
-// Depends on: shell/shell_entry.h, host/sdl/sdl_host.h, host/gtk/gtk_dialogs.h.
+// Depends on: shell/shell_entry.h, host/sdl/sdl_host.h, host/gtk/gtk_dialogs.h,
+// host/logind/logind_power.h.
+#include <cstdlib>
+
 #include "host/gtk/gtk_dialogs.h"
+#include "host/logind/logind_power.h"
 #include "host/sdl/sdl_host.h"
 #include "shell/shell_entry.h"
 
 int main() {
   // Without a display GTK cannot open one either; the SDL host has already
   // said so in its one line.
-  if (InstallSdlHost()) InstallGtkDialogs();
+  if (InstallSdlHost()) {
+    InstallGtkDialogs();
+    InstallLogindPower();
+    std::atexit(RemoveLogindPower);
+  }
   ShellEntry();
 }

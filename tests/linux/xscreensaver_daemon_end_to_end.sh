@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# xscreensaver_daemon_end_to_end.sh CMAKE BUILD_DIR PNG_PIXELS: the saver under
+# xscreensaver_daemon_end_to_end.sh CMAKE BUILD_DIR PNG_PIXELS [MONITORS]: the saver under
 # the real XScreenSaver, installed as a user installs it: `cmake --install`
 # into a prefix of its own, and a ~/.xscreensaver whose programs: list holds
 # only the installed launcher. The daemon refuses to start savers as root, so
@@ -14,13 +14,19 @@
 #   3. the daemon's settings program (xscreensaver-settings) previews the
 #      saver in its own small window the same way, and its end ends the saver;
 #   4. the daemon told to exit: no process of the user is left.
+# MONITORS 2: on a desktop of two monitors (Xephyr +xinerama in an Xvfb) the
+# daemon runs a saver in a window of its own on each, and both monitors show
+# the arena; deactivated, both savers end so.
 set -u
 
 cmake_command=$1
 build=$2
 png_pixels=$3
+monitors=${4:-1}
 . "$(dirname "$0")/../support/end_to_end.sh"
+. "$(dirname "$0")/../support/two_monitors.sh"
 require_tools Xvfb xdotool xwininfo import python3 xscreensaver xscreensaver-command xscreensaver-settings
+[ "$monitors" -eq 1 ] || require_tools Xephyr xdpyinfo
 
 if [ "$(id -u)" -eq 0 ]; then
   as_root=()
@@ -74,8 +80,12 @@ launcher=$work/prefix/libexec/xscreensaver/quorvellan-xscreensaver
 # of the process are not the saver's leaks.
 cp "$(dirname "$0")/../platform/host/dialog/lsan.supp" "$work/lsan.supp"
 
-start_virtual_display 480 499 "$work"
-[ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
+if [ "$monitors" -eq 1 ]; then
+  start_virtual_display 480 499 "$work"
+  [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
+else
+  start_two_monitors 750 799 "$work" || fail "no two-monitor desktop (Xephyr +xinerama in an Xvfb) could be started"
+fi
 
 # The throwaway user. Xvfb runs without access control, so its clients may
 # be anyone's.
@@ -115,16 +125,21 @@ programs:								      \\
 EOF
 "${as_root[@]}" chown "$user:" "$work/home/.xscreensaver"
 
-# wait_for_saver WHAT: the one saver process of the user (15 s); sets saver.
+# wait_for_saver WHAT [COUNT]: COUNT saver processes of the user (one unless
+# told; 15 s); sets savers (their pids) and saver (the first).
 wait_for_saver() {
-  saver=""
+  local count=${2:-1}
+  savers=""
   for _ in $(seq 150); do
-    saver=$(saver_pids)
-    [ -n "$saver" ] && break
+    savers=$(saver_pids)
+    [ -n "$savers" ] && [ "$(echo "$savers" | wc -l)" -ge "$count" ] && break
     sleep 0.1
   done
-  [ -n "$saver" ] || fail "$1: no quorvellan process of the user appeared"
-  [ "$(echo "$saver" | wc -l)" -eq 1 ] || fail "$1: more than one saver runs: $saver"
+  [ -n "$savers" ] || fail "$1: no quorvellan process of the user appeared"
+  sleep 0.5  # one too many would show by now
+  savers=$(saver_pids)
+  [ "$(echo "$savers" | wc -l)" -eq "$count" ] || fail "$1: not $count savers run: $savers"
+  saver=$(echo "$savers" | head -n 1)
 }
 
 # check_saver_window WHAT: the saver runs as "quorvellan /p <decimal>" for the
@@ -164,12 +179,20 @@ for _ in $(seq 150); do
 done
 "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon does not answer"
 
-# 1. Activated: the launcher, the saver in the daemon's window, the arena.
+# 1. Activated: the launcher, the saver in the daemon's window (one per
+# monitor), the arena (on every monitor).
 "${as_user[@]}" xscreensaver-command -activate >"$work/command.log" 2>&1 || fail "xscreensaver-command -activate failed"
-wait_for_saver "activated"
-check_saver_window "activated"
-found=$(paddles_on_screen)
-[ "$found" = "red green blue yellow" ] || fail "activated: the screen shows the paddle colours '$found'"
+wait_for_saver "activated" "$monitors"
+for saver in $savers; do check_saver_window "activated"; done
+if [ "$monitors" -eq 1 ]; then
+  found=$(paddles_on_screen)
+  [ "$found" = "red green blue yellow" ] || fail "activated: the screen shows the paddle colours '$found'"
+else
+  for crop in 1920x1080+0+0 1920x1080+1920+0; do
+    found=$(paddles_on_screen "$crop")
+    [ "$found" = "red green blue yellow" ] || fail "activated: the monitor at $crop shows the paddle colours '$found'"
+  done
+fi
 grep -q "forked \"$launcher --root\"" "$work/daemon.log" || fail "the daemon's log does not show it starting the launcher"
 
 # 2. Deactivated: the daemon stops the saver (SIGTERM) and unblanks.
@@ -178,12 +201,14 @@ wait_saver_gone "deactivated"
 deactivated_ms=$gone_ms
 # In order: its own exit with 0 after the daemon's SIGTERM, not the signal's
 # default end.
-for _ in $(seq 50); do
-  grep -q "child pid $saver (.*quorvellan-xscreensaver) " "$work/daemon.log" && break
-  sleep 0.1
+for saver in $savers; do
+  for _ in $(seq 50); do
+    grep -q "child pid $saver (.*quorvellan-xscreensaver) " "$work/daemon.log" && break
+    sleep 0.1
+  done
+  ended=$(grep "child pid $saver (.*quorvellan-xscreensaver) " "$work/daemon.log")
+  echo "$ended" | grep -q "with status 0$" || fail "deactivated: the daemon saw the saver $saver end as '${ended:-nothing logged}'"
 done
-ended=$(grep "child pid $saver (.*quorvellan-xscreensaver) " "$work/daemon.log")
-echo "$ended" | grep -q "with status 0$" || fail "deactivated: the daemon saw the saver end as '${ended:-nothing logged}'"
 # The last frame fades out with the daemon's window (10 s).
 for _ in $(seq 20); do
   import -window root "PNG24:$work/after.png" 2>/dev/null

@@ -2,9 +2,12 @@
 // manager, template 2003 shown by the display-less dialog host (on Windows by
 // the system), and the real per-user store: what the dialog opens with, what OK stores (check states,
 // the ball-count text read from its first four characters, `reserved` as
-// read), and that every way of cancelling writes nothing.
+// read), that every way of cancelling writes nothing, and walks by keys
+// alone, which both targets' dialog managers must take the same way.
 #include <algorithm>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include "fresh_store.h"
 #include "resource.h"
@@ -37,6 +40,28 @@ class ConfigDialogTest : public FreshStore {
     return ids;
   }
   std::string BallCountText(HWND dialog) const { return user_.Text(dialog, IDC_BALL_COUNT); }
+
+  // Keys as words: Tab, Left, Right, Up, Down, Space, Enter, Esc, and
+  // "type:TEXT" for characters (no Shift: Windows' user cannot post it).
+  void PlayKeys(HWND dialog, const std::string& keys) {
+    static constexpr std::pair<const char*, int> kKeys[] = {
+        {"Tab", VK_TAB}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Up", VK_UP},
+        {"Down", VK_DOWN}, {"Space", VK_SPACE}, {"Enter", VK_RETURN}, {"Esc", VK_ESCAPE},
+    };
+    std::istringstream words(keys);
+    for (std::string word; words >> word;) {
+      if (word.rfind("type:", 0) == 0) {
+        user_.TypeCharacters(dialog, word.c_str() + 5);
+        continue;
+      }
+      auto key = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& k) { return word == k.first; });
+      if (key == std::end(kKeys)) {
+        ADD_FAILURE() << "no such key: " << word;
+        continue;
+      }
+      user_.PressKey(dialog, key->second);
+    }
+  }
 
   void Click(HWND dialog, int id) { user_.Click(dialog, id); }
   void Type(HWND dialog, const char* text) { user_.Type(dialog, IDC_BALL_COUNT, text); }
@@ -141,6 +166,45 @@ TEST_F(ConfigDialogTest, OkWithoutChangesWritesBackTheRecordAsRead) {
   PutOptions(read);
   EXPECT_EQ(Run([&](HWND dialog) { Click(dialog, IDOK); }), IDOK);
   EXPECT_EQ(StoredOptionsValue(), BytesOf(read));
+}
+
+// From a record with the built-in settings and reserved 2.5f (desktop mode,
+// hardware, 50, static view), with the focus on OK: the tab stops are OK,
+// Cancel, the checked button of each pair and the field, whose text Tab
+// selects. Cancelling leaves the record as it was.
+TEST_F(ConfigDialogTest, KeysAloneChooseEverySettingAndOkStoresThem) {
+  constexpr SaverOptions kOpened = {0, 1, 2.5f, 50, 1};
+  struct Case {
+    const char* keys;
+    INT_PTR result;
+    SaverOptions stored;
+  } cases[] = {
+      {"Tab Tab Tab Tab type:123 Enter", IDOK, {0, 1, 2.5f, 123, 1}},
+      // Down checks the second button of a pair; Tab goes on from the checked one.
+      {"Tab Tab Down Tab Down Tab type:7 Tab Down Enter", IDOK, {1, 0, 2.5f, 7, 0}},
+      // Up from OK wraps round the last group to "Panning view"; Down goes on
+      // through OK, Cancel and the label into the field.
+      {"Up Down Down Down Down type:42 Enter", IDOK, {0, 1, 2.5f, 42, 0}},
+      // Up from the first of a pair reaches the group box that ends its group, then its second button.
+      {"Tab Tab Up Up Enter", IDOK, {1, 1, 2.5f, 50, 1}},
+      {"Tab Tab Tab Down Tab type:60 Tab Tab Space", IDOK, {0, 0, 2.5f, 60, 1}},  // Space on OK
+      // An arrow in the field drops the selection and moves the caret from its end.
+      {"Tab Tab Tab Tab Right type:9 Enter", IDOK, {0, 1, 2.5f, 509, 1}},
+      {"Tab Tab Tab Tab Left type:9 Enter", IDOK, {0, 1, 2.5f, 590, 1}},
+      {"Tab Tab Tab Tab Up Up type:1 Enter", IDOK, {0, 1, 2.5f, 150, 1}},
+      {"Tab Tab Space Tab Space Enter", IDOK, kOpened},  // Space on checked buttons changes nothing
+      {"Up Tab Tab Tab type:9 Esc", IDCANCEL, kOpened},
+      {"Down Enter", IDCANCEL, kOpened},  // Down from OK to Cancel: Enter is Cancel's
+      {"Tab Space", IDCANCEL, kOpened},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PutOptions(kOpened);
+    theOptions = kDefaultOptions;
+    EXPECT_EQ(Run([&](HWND dialog) { PlayKeys(dialog, c.keys); }), c.result);
+    const SaverOptions stored = StoredOptions();
+    EXPECT_TRUE(SameBytes(stored, c.stored)) << Describe(stored);
+  }
 }
 
 TEST_F(ConfigDialogTest, CancelEscapeAndTheCloseBoxWriteNothing) {

@@ -1,7 +1,8 @@
 // offscreen_dialog_user.h: the user of the configuration dialog's tests on
 // the host: the display-less window and dialog hosts show the dialog and
 // play the clicks, typing and keys; what the user does from OnShown is
-// queued and the dialog manager's modal loop takes it.
+// queued and the dialog manager's modal loop takes it. Keys and characters
+// go to whatever has the focus when the keys before them are done.
 //
 // Its counterpart on Windows: tests/windows/unit/system_dialog_user.h.
 #pragma once
@@ -33,6 +34,8 @@ class DialogUser {
   // The user.
   void Click(HWND dialog, int id) { dialogs_.Click(dialog, GetDlgItem(dialog, id)); }
   void Type(HWND dialog, int id, const char* text) { dialogs_.Type(dialog, GetDlgItem(dialog, id), text); }
+  void PressKey(HWND dialog, int key) { dialogs_.PressKey(dialog, key); }
+  void TypeCharacters(HWND dialog, const char* text) { dialogs_.TypeCharacters(dialog, text); }
   void PressEnter(HWND dialog) { dialogs_.PressEnter(dialog); }
   void PressEscape(HWND dialog) { dialogs_.PressEscape(dialog); }
   void CloseBox(HWND dialog) { dialogs_.CloseBox(dialog); }

@@ -10,10 +10,19 @@
 // active whenever no visible button of the group is checked, so "none" has a
 // place to live without any visible button pretending to be chosen.
 //
-// Keys: Escape and the close box send IDCANCEL. Enter on a focused push
-// button is GTK's own activation of that button (a click, as on Windows);
-// anywhere else Enter goes to the dialog manager, which presses the default
-// push button.
+// Keys: the dialog manager owns the focus. The navigation keys (Tab,
+// Shift+Tab, the arrows, Space, Enter, Escape) go to it and GTK never sees
+// them, unless the focused control keeps the key (an edit field's arrows and
+// Space): then, like every other key (characters, Backspace, Home, the
+// clipboard's), it goes to the focused widget alone, so that GTK's own
+// bindings (its focus chain, default activation) never move the focus
+// behind the dialog manager's back. The arrow keys a field keeps move its
+// caret as a Windows edit field's do: one character from where the caret is,
+// dropping the selection (with Shift, stretching it), Up as Left and Down as
+// Right; GTK's entry would collapse a selection to its start first. The
+// focus is always drawn, and a click that focuses a widget is reported. The
+// close box sends IDCANCEL.
+// The window's icon is the program's, in every size it has.
 #include "host/gtk/gtk_dialogs.h"
 
 #include <algorithm>
@@ -45,6 +54,7 @@ struct GtkControl {
 struct GtkShownDialog {
   HWND dialog;
   GtkWidget* window;
+  HWND focus;  // as the dialog manager last set it
   std::vector<GtkControl> controls;
   std::vector<std::pair<int, GtkWidget*>> hiddenRadios;  // group -> its never-shown member (owned here)
 };
@@ -59,6 +69,7 @@ class GtkDialogs final : public HostDialogs {
   void SetControlChecked(HWND dialog, HWND control, bool checked) override;
   bool ReadControlText(HWND dialog, HWND control, std::string& text) override;
   void FocusControl(HWND dialog, HWND control) override;
+  void SetControlSelection(HWND dialog, HWND control, int start, int end) override;
 
   bool applying = false;  // the dialog manager's own change: no reports
   std::vector<std::unique_ptr<GtkShownDialog>> dialogs;
@@ -69,6 +80,7 @@ class GtkDialogs final : public HostDialogs {
   GtkShownDialog* Find(HWND dialog);
   GtkControl* FindControl(HWND dialog, HWND control);
   GtkWidget* HiddenRadio(GtkShownDialog& d, int group);
+  void ApplyFocus(GtkShownDialog& d);
 };
 
 // The process's GTK host; installed by InstallGtkDialogs.
@@ -79,7 +91,9 @@ struct GtkHostRecord {
 GtkHostRecord theGtkHost{};
 
 void PumpGtk() {
-  for (int i = 0; i < kMaxDispatchesPerPump && g_main_context_pending(nullptr); ++i)
+  // One event at a time while the dialog manager catches up, so that a key
+  // typed right after a Tab reaches the widget the Tab moved the focus to.
+  for (int i = 0; i < kMaxDispatchesPerPump && DialogHostCaughtUp() && g_main_context_pending(nullptr); ++i)
     g_main_context_iteration(nullptr, FALSE);
 }
 
@@ -102,19 +116,63 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer dialog) {
   return TRUE;  // the dialog manager decides; the window stays until it is destroyed
 }
 
+// The navigation key an event is, or 0.
+int NavigationKey(const GdkEventKey& event) {
+  switch (event.keyval) {
+    case GDK_KEY_Tab:
+    case GDK_KEY_KP_Tab:
+    case GDK_KEY_ISO_Left_Tab: return VK_TAB;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left: return VK_LEFT;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: return VK_RIGHT;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return VK_UP;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return VK_DOWN;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: return VK_SPACE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter: return VK_RETURN;
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    default: return 0;
+  }
+}
+
+// An arrow key in a field, as Windows' one-line edit field takes it.
+void MoveCaret(GtkEntry* entry, int key, bool shift) {
+  int caret = 0, anchor = 0;
+  g_object_get(entry, "cursor-position", &caret, "selection-bound", &anchor, nullptr);
+  const int length = int(gtk_entry_get_text_length(entry));
+  caret = std::clamp(caret + (key == VK_LEFT || key == VK_UP ? -1 : 1), 0, length);
+  if (shift)
+    gtk_editable_select_region(GTK_EDITABLE(entry), anchor, caret);
+  else
+    gtk_editable_set_position(GTK_EDITABLE(entry), caret);
+}
+
 gboolean OnKeyPress(GtkWidget* window, GdkEventKey* event, gpointer dialog) {
-  if (event->keyval == GDK_KEY_Escape) {
-    DialogHostKey(HandleOf(dialog), VK_ESCAPE);
+  const int key = NavigationKey(*event);
+  const bool plain = (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) == 0;
+  const bool shift = (event->state & GDK_SHIFT_MASK) != 0 || event->keyval == GDK_KEY_ISO_Left_Tab;
+  if (key && plain && DialogHostKey(HandleOf(dialog), key, shift)) return TRUE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if (plain && (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) && focus && GTK_IS_ENTRY(focus)) {
+    MoveCaret(GTK_ENTRY(focus), key, shift);
     return TRUE;
   }
-  if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter || event->keyval == GDK_KEY_ISO_Enter) {
-    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
-    if (focus && GTK_IS_BUTTON(focus) && !GTK_IS_TOGGLE_BUTTON(focus)) return FALSE;  // GTK clicks it
-    DialogHostKey(HandleOf(dialog), VK_RETURN);
-    return TRUE;
-  }
+  gtk_window_propagate_key_event(GTK_WINDOW(window), event);  // the focused widget's own, and nothing of the window's
+  return TRUE;
+}
+
+gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer control) {
+  if (!theGtkHost.host.applying) DialogHostFocused(HandleOf(control));
   return FALSE;
 }
+
+// An entry's arrow key at its end would move GTK's focus to a neighbour.
+gboolean KeepFocusInField(GtkWidget*, GtkDirectionType, gpointer) { return TRUE; }
 
 GdkPixbuf* PixbufOfIcon(const HostIconImage& icon) {
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height);
@@ -152,8 +210,17 @@ bool GtkDialogs::CreateHostDialog(const HostDialogRequest& request) {
   auto d = std::make_unique<GtkShownDialog>();
   d->dialog = request.dialog;
   d->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  d->focus = nullptr;
   GtkWindow* window = GTK_WINDOW(d->window);
   gtk_window_set_title(window, request.caption ? request.caption : "");
+  gtk_window_set_focus_visible(window, TRUE);
+  GList* icons = nullptr;
+  for (DWORD i = 0; i < request.iconCount; ++i)
+    if (GdkPixbuf* pixbuf = PixbufOfIcon(request.icons[i])) icons = g_list_append(icons, pixbuf);
+  if (icons) {
+    gtk_window_set_icon_list(window, icons);  // _NET_WM_ICON
+    g_list_free_full(icons, g_object_unref);
+  }
   gtk_window_set_modal(window, TRUE);
   gtk_window_set_resizable(window, FALSE);
   gtk_style_context_add_class(gtk_widget_get_style_context(d->window), kStyleClass);
@@ -215,14 +282,17 @@ bool GtkDialogs::CreateHostDialog(const HostDialogRequest& request) {
           gtk_entry_set_width_chars(GTK_ENTRY(widget), 1);  // the rectangle, not a text length, sets the width
           gtk_entry_set_text(GTK_ENTRY(widget), text);
           g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), c.control);
+          g_signal_connect(widget, "keynav-failed", G_CALLBACK(KeepFocusInField), nullptr);
           break;
       }
       // An icon control takes its picture's size, as SS_ICON does.
       if (c.kind != HostControlKind::Icon)
         gtk_widget_set_size_request(widget, int(c.rect.right - c.rect.left), int(c.rect.bottom - c.rect.top));
+      // Every button and field takes the focus from a click, as on Windows; Tab is the dialog manager's.
       const bool focusable = c.kind == HostControlKind::Edit || c.kind == HostControlKind::PushButton ||
                              c.kind == HostControlKind::DefaultPushButton || c.kind == HostControlKind::RadioButton;
-      if (focusable) gtk_widget_set_can_focus(widget, c.tabStop);  // only tab stops take the focus, as with Tab on Windows
+      gtk_widget_set_can_focus(widget, focusable);
+      if (focusable) g_signal_connect(widget, "focus-in-event", G_CALLBACK(OnFocusIn), c.control);
       gtk_fixed_put(GTK_FIXED(fixed), widget, int(c.rect.left), int(c.rect.top));
       d->controls.push_back(GtkControl{c.control, c.kind, c.group, widget});
     }
@@ -237,7 +307,11 @@ void GtkDialogs::ShowHostDialog(HWND dialog, bool visible) {
   GtkShownDialog* d = Find(dialog);
   if (!d) return;
   if (visible) {
+    // GTK picks a focus of its own as it shows a window with none: the dialog manager's stays.
+    applying = true;
     gtk_window_present(GTK_WINDOW(d->window));
+    applying = false;
+    ApplyFocus(*d);
   } else {
     gtk_widget_hide(d->window);
   }
@@ -300,8 +374,34 @@ bool GtkDialogs::ReadControlText(HWND dialog, HWND control, std::string& text) {
 
 void GtkDialogs::FocusControl(HWND dialog, HWND control) {
   GtkShownDialog* d = Find(dialog);
+  if (!d) return;
+  d->focus = control;
+  ApplyFocus(*d);
+}
+
+void GtkDialogs::ApplyFocus(GtkShownDialog& d) {
+  GtkControl* c = FindControl(d.dialog, d.focus);
+  GtkWindow* window = GTK_WINDOW(d.window);
+  applying = true;
+  if (c && gtk_widget_get_can_focus(c->widget)) {
+    // The dialog manager selects a field's text itself (EM_SETSEL), or leaves it as it is.
+    if (GTK_IS_ENTRY(c->widget))
+      gtk_entry_grab_focus_without_selecting(GTK_ENTRY(c->widget));
+    else
+      gtk_widget_grab_focus(c->widget);
+  } else {
+    gtk_window_set_focus(window, nullptr);  // a label or a frame has it: nothing shows it, as on Windows
+  }
+  gtk_window_set_focus_visible(window, TRUE);
+  applying = false;
+}
+
+void GtkDialogs::SetControlSelection(HWND dialog, HWND control, int start, int end) {
   GtkControl* c = FindControl(dialog, control);
-  if (d && c) gtk_window_set_focus(GTK_WINDOW(d->window), c->widget);
+  if (!c || c->kind != HostControlKind::Edit) return;
+  applying = true;
+  gtk_editable_select_region(GTK_EDITABLE(c->widget), start, end);
+  applying = false;
 }
 
 // [SECTION] Look-ups

@@ -1,8 +1,12 @@
 // gtk_dialogs.h: the dialog host for a real display, on GTK 3. Each dialog
 // is a modal, fixed-size GtkWindow holding a GtkFixed with one widget per
 // control at the template's place: GtkButton, GtkRadioButton, GtkFrame (group
-// boxes), GtkLabel, GtkImage (icons) and GtkEntry. GTK's events are taken by
-// an event pump (win32/window_system.h) while the window system waits.
+// boxes), GtkLabel, GtkImage (icons) and GtkEntry, and the program's icon for
+// the window manager. GTK's events are taken by an event pump
+// (win32/window_system.h) while the window system waits, one at a time
+// while the dialog manager has host reports still to take. The keyboard
+// focus is the dialog manager's: GTK shows it (always drawn) and hands it the
+// navigation keys.
 //
 // Files, by concern:
 //   gtk_dialogs.cpp      the host: windows, widgets, state, the user's actions
@@ -11,7 +15,8 @@
 // Depends on: GTK 3 (X11 or whatever display GTK opens), host_dialogs.h.
 // Not here: transience for windows the SDL host shows (the window seam has no
 // native ids to offer; a dialog over one of our own dialogs is transient for
-// it, one over a foreign window is not).
+// it, one over a foreign window is not); the default button's look moving to
+// a focused push button.
 #pragma once
 
 // Opens GTK's display and installs the host as theHost.dialogs. False when

@@ -1,16 +1,25 @@
 // offscreen_dialogs.h: a dialog host with no display, for tests. It keeps
 // what the dialog manager asks it to show (controls with their pixel rects,
-// texts, check states, focus) and plays the user: clicks, typing, Enter,
-// Escape and the close box go to the dialog manager through the same
-// DialogHost* reports a real toolkit makes.
+// texts, check states, the focus, a field's selection) and plays the user:
+// clicks, typing, keys and the close box go to the dialog manager through
+// the same DialogHost* reports a real toolkit makes, and a field it focuses
+// takes characters and editing keys the way a toolkit's field does.
 //
 // A test usually acts from OnShown, which runs when a dialog becomes visible,
 // inside DialogBoxParamA: what it does is queued and the modal loop takes it.
+// Like a keyboard's type-ahead, an action waits while the dialog manager
+// has not caught up with the reports before it (an event pump delivers it
+// then), so each key meets the focus the keys before it left.
+//
+// A field's arrow keys move its caret as a Windows edit field's do (one
+// character from the caret, dropping the selection or, with Shift,
+// stretching it; Up as Left, Down as Right), as the GTK host's fields do.
 //
 // Depends on: host_dialogs.h (the seam it implements).
-// Not here: drawing, keyboard focus moves (Tab).
+// Not here: drawing, a field's clipboard and word moves (Ctrl).
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +37,14 @@ struct OffscreenControl {
   int iconWidth;               // Icon: the picture's size, 0 without one
   int iconHeight;
   std::vector<DWORD> iconPixels;
+  int selectionStart;          // Edit: the selection's anchor, and its caret; either may come first
+  int selectionEnd;
+};
+
+struct OffscreenIcon {
+  int width;
+  int height;
+  std::vector<DWORD> pixels;
 };
 
 struct OffscreenDialog {
@@ -40,6 +57,7 @@ struct OffscreenDialog {
   std::vector<OffscreenControl> controls;
   bool visible;
   HWND focus;
+  std::vector<OffscreenIcon> icons;  // the window manager's icon, each size
 };
 
 class OffscreenDialogs final : public HostDialogs {
@@ -59,6 +77,7 @@ class OffscreenDialogs final : public HostDialogs {
   void SetControlChecked(HWND dialog, HWND control, bool checked) override;
   bool ReadControlText(HWND dialog, HWND control, std::string& text) override;
   void FocusControl(HWND dialog, HWND control) override;
+  void SetControlSelection(HWND dialog, HWND control, int start, int end) override;
 
   // What is shown. Null when not (or no longer) made.
   const OffscreenDialog* Shown(HWND dialog) const;
@@ -73,13 +92,32 @@ class OffscreenDialogs final : public HostDialogs {
   std::function<void(HWND dialog)> OnShown;
 
   // The user.
-  void Click(HWND dialog, HWND control);        // a push or radio button; a radio goes checked as in a toolkit
-  void Type(HWND dialog, HWND control, const char* text);  // the field's whole new text
-  void PressEnter(HWND dialog) { DialogHostKey(dialog, VK_RETURN); }
-  void PressEscape(HWND dialog) { DialogHostKey(dialog, VK_ESCAPE); }
-  void CloseBox(HWND dialog) { DialogHostClose(dialog); }
+  // A click: a push or radio button or a field takes the focus; a radio goes checked as in a toolkit.
+  void Click(HWND dialog, HWND control);
+  void Type(HWND dialog, HWND control, const char* text);  // clicks into the field, gives it this whole text
+  // A key: the navigation keys go to the dialog manager unless the focused
+  // control keeps them; a focused field handles what it keeps and VK_BACK,
+  // VK_DELETE, VK_HOME, VK_END itself.
+  void PressKey(HWND dialog, int virtualKey, bool shift = false);
+  void TypeCharacters(HWND dialog, const char* text);  // into the focused field, over its selection
+  void PressEnter(HWND dialog) { PressKey(dialog, VK_RETURN); }
+  void PressEscape(HWND dialog) { PressKey(dialog, VK_ESCAPE); }
+  void CloseBox(HWND dialog);
+  // Runs `look` in the user's turn: once the actions before it are delivered
+  // and taken, before the ones after it (a test looks at the dialog between keys).
+  void Then(HWND dialog, std::function<void()> look) { Act(dialog, std::move(look)); }
 
  private:
+  struct PendingAction {
+    HWND dialog;
+    std::function<void()> act;
+  };
+  static void Pump();
+  void Act(HWND dialog, std::function<void()> act);
+  void Deliver();
+  void Focus(OffscreenDialog& d, OffscreenControl& c);  // the toolkit's focus moved by a click
+  void FieldKey(OffscreenControl& field, int virtualKey, bool shift);
+  void FieldText(OffscreenControl& field, std::string text, int caret);
   OffscreenDialog* Find(HWND dialog);
   OffscreenControl* FindControl(HWND dialog, HWND control);
 
@@ -89,4 +127,6 @@ class OffscreenDialogs final : public HostDialogs {
   std::string fontFace_;
   int fontPoints_ = 0;
   bool refuse_ = false;
+  std::deque<PendingAction> pending_;
+  bool pumping_ = false;  // Pump is installed
 };

@@ -1,7 +1,8 @@
-// offscreen_display.cpp: the display-less host. A frame of the desktop's size
-// lands 1:1 on the screen memory; any other size (a display mode that is not
-// the desktop's) is scaled onto the whole screen with its aspect kept and
-// black bars, as a real host would show it without changing the real mode.
+// offscreen_display.cpp: the display-less host. A whole-desktop frame, and a
+// frame of the desktop's size, land 1:1 on the screen memory; any other size
+// (a display mode that is not the desktop's) is scaled onto the primary
+// monitor with its aspect kept and black bars, as a real host would show it
+// without changing the real mode.
 // Copies run on the worker pool the frame brings along; the bars are drawn
 // only when the picture's place on the screen changes.
 #include "host/offscreen/offscreen_display.h"
@@ -47,11 +48,14 @@ OffscreenDisplay::OffscreenDisplay(const OffscreenDisplayConfig& config)
     desktop_ = HostMode{1024, 768, 32, kRefreshRate};
     DisplayFormatOfDepth(32, format);
   }
+  whole_ = desktop_;
+  whole_.width = std::max(desktop_.width, config.wholeWidth);
+  whole_.height = std::max(desktop_.height, config.wholeHeight);
   screenView_.layout = LayoutOfSurfaceFormat(format);
-  screenView_.width = desktop_.width;
-  screenView_.height = desktop_.height;
-  screenView_.pitch = LONG(desktop_.width * screenView_.layout.bytesPerPixel);
-  screen_.assign(std::size_t(screenView_.pitch) * desktop_.height, 0);
+  screenView_.width = whole_.width;
+  screenView_.height = whole_.height;
+  screenView_.pitch = LONG(whole_.width * screenView_.layout.bytesPerPixel);
+  screen_.assign(std::size_t(screenView_.pitch) * whole_.height, 0);
   screenView_.bits = screen_.data();
 
   modes_.push_back(desktop_);
@@ -70,6 +74,7 @@ OffscreenDisplay::~OffscreenDisplay() {
 }
 
 HostMode OffscreenDisplay::DesktopMode() { return desktop_; }
+HostMode OffscreenDisplay::WholeDesktop() { return whole_; }
 DWORD OffscreenDisplay::ModeCount() { return DWORD(modes_.size()); }
 HostMode OffscreenDisplay::ModeAt(DWORD index) { return index < modes_.size() ? modes_[index] : HostMode{}; }
 HostDisplayState OffscreenDisplay::DisplayState() { return HostDisplayState{taken_, lossCount_}; }
@@ -87,8 +92,8 @@ bool OffscreenDisplay::Present(const HostFrame& frame, const RECT& region) {
     havePalette_ = true;
   }
   const RECT whole{0, 0, LONG(frame.width), LONG(frame.height)};
-  if (frame.width == desktop_.width && frame.height == desktop_.height) {
-    RECT r = IntersectRects(region, whole);
+  if (frame.wholeDesktop || (frame.width == desktop_.width && frame.height == desktop_.height)) {
+    RECT r = IntersectRects(IntersectRects(region, whole), RECT{0, 0, LONG(whole_.width), LONG(whole_.height)});
     CopyPixels(source, r, screenView_, r, r, frame.pool);
     barsShown_ = RECT{};  // the frame may have covered the bars of a scaled mode
   } else {
@@ -148,7 +153,7 @@ void OffscreenDisplay::ForgetWindow(HWND window) {
 }
 
 DWORD OffscreenDisplay::ScreenPixel(DWORD x, DWORD y) const {
-  return x < desktop_.width && y < desktop_.height ? ReadPixelRaw(screenView_, x, y) : 0;
+  return x < whole_.width && y < whole_.height ? ReadPixelRaw(screenView_, x, y) : 0;
 }
 
 DWORD OffscreenDisplay::ScreenArgb(DWORD x, DWORD y) const {

@@ -1,8 +1,10 @@
 // offscreen_display.h: a host display with no window system, for tests and
-// headless tools. Its "screen" is a block of memory of the desktop's size and
-// depth that callers read back; callers also take the display away and give it
-// back (as when another program takes the screen), set a video-memory budget,
-// and name bare rectangles as windows when they make none.
+// headless tools. Its "screen" is a block of memory of the whole desktop's
+// size and the desktop's depth that callers read back: the primary monitor at
+// its top-left corner, other monitors (when the whole desktop is larger) to
+// its right and below. Callers also take the display away and give it back
+// (as when another program takes the screen), set a video-memory budget, and
+// name bare rectangles as windows when they make none.
 //
 // Depends on: host_display.h (the seam it implements), ddraw/pixel_formats.h
 // (the converter that puts frames on the screen).
@@ -15,10 +17,12 @@
 #include "host/host_display.h"
 
 struct OffscreenDisplayConfig {
-  DWORD width = 1024;                   // desktop size
+  DWORD width = 1024;                   // desktop size: the primary monitor's
   DWORD height = 768;
   DWORD bitsPerPixel = 32;              // desktop depth: 8, 16 or 32
   std::uint64_t videoMemoryBytes = 0;   // 0: no limit
+  DWORD wholeWidth = 0;                 // every monitor together; 0: the desktop's (one monitor)
+  DWORD wholeHeight = 0;
 };
 
 class OffscreenDisplay final : public HostDisplay {
@@ -31,6 +35,7 @@ class OffscreenDisplay final : public HostDisplay {
 
   // The seam.
   HostMode DesktopMode() override;
+  HostMode WholeDesktop() override;
   DWORD ModeCount() override;
   HostMode ModeAt(DWORD index) override;
   bool Present(const HostFrame& frame, const RECT& region) override;
@@ -47,7 +52,7 @@ class OffscreenDisplay final : public HostDisplay {
   void SetWindowClientRect(HWND window, const RECT& screenRect);
   void ForgetWindow(HWND window);
 
-  const PixelView& Screen() const { return screenView_; }  // the desktop's pixels
+  const PixelView& Screen() const { return screenView_; }  // the whole desktop's pixels
   DWORD ScreenPixel(DWORD x, DWORD y) const;                // raw value in the desktop format
   DWORD ScreenArgb(DWORD x, DWORD y) const;                 // as 0xAARRGGBB (8-bit: 0 unless a palette came along)
   DWORD PresentCount() const { return presentCount_; }
@@ -59,6 +64,7 @@ class OffscreenDisplay final : public HostDisplay {
   };
 
   HostMode desktop_;
+  HostMode whole_;            // the desktop's depth and rate, every monitor's size
   std::vector<HostMode> modes_;
   std::vector<BYTE> screen_;
   PixelView screenView_;

@@ -62,7 +62,9 @@ bool OffscreenWindows::CreateHostWindow(const HostWindowRequest& request) {
   }
   shown_.push_back(OffscreenWindow{request.window, request.className ? request.className : "",
                                    request.caption ? request.caption : "", request.rect, request.fullScreen,
-                                   request.topmost, request.visible, true, request.foreignParent});
+                                   request.topmost, request.visible, true, request.foreignParent, {}});
+  for (DWORD i = 0; i < request.iconCount; ++i)
+    shown_.back().iconSizes.emplace_back(request.icons[i].width, request.icons[i].height);
   return true;
 }
 

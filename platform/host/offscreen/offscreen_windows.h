@@ -28,6 +28,7 @@ struct OffscreenWindow {
   bool visible;
   bool cursorVisible;      // what SetCursorVisible said last
   DWORD foreignParent;
+  std::vector<std::pair<int, int>> iconSizes;  // the sizes of the icon pictures it was given
 };
 
 class OffscreenWindows final : public HostWindowSystem {

@@ -64,6 +64,7 @@ bool SdlHost::Start() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  ReadMonitors();
   if (pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
     std::perror("quorvellan: cannot make the wake-up pipe");
     CloseX11();
@@ -217,8 +218,8 @@ bool SdlHost::DeliverSdl(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       return DeliverWindowEvent(event);
     // SDL sends these on mobile systems only; its X11 driver has no suspend
-    // or resume events, so on this host WM_POWERBROADCAST never comes. The
-    // cases stay for drivers that do report them.
+    // or resume events, which on this host come from logind (host/logind/).
+    // The cases stay for drivers that do report them.
     case SDL_APP_WILLENTERBACKGROUND:
       HostPower(true);
       return true;

@@ -11,13 +11,21 @@
 //   sdl_present.cpp   the display seam: modes, presents through SDL_Renderer, pacing
 //   sdl_keys.cpp      SDL keys -> VK_* codes
 //   x11_foreign.cpp   our Xlib connection, foreign windows, children inside them
-//   x11_discovery.cpp window tags, FindOtherProcessWindow, foreign foreground
+//   x11_discovery.cpp window tags and icons, FindOtherProcessWindow, foreign foreground
+//   x11_monitors.cpp  the desktop's monitors; black covers of the other monitors
+//                     while a full-screen window covers the primary one
+//   monitor_layout.cpp which monitors the server's lists describe
+//
+// Several monitors: screen pixels are the root window's. The screen of
+// ScreenRect and DesktopMode is the primary monitor, where full-screen
+// windows go; the whole desktop (every monitor) is what a primary surface of
+// the normal level spans, so a window on any monitor shows its frames.
 //
 // Depends on: SDL2 with its X11 driver, Xlib, win32/window_system.h (where
 // events go), ddraw/pixel_formats.h (the converter for formats SDL cannot take).
 // Not here: modal dialogs (gtk/), display mode changes (a mode is shown scaled,
 // the real display never changes), suspend and resume (SDL's X11 driver does
-// not report them).
+// not report them; logind/ does).
 #pragma once
 
 #include <chrono>
@@ -27,6 +35,7 @@
 
 #include "host/host_display.h"
 #include "host/host_windows.h"
+#include "host/sdl/monitor_layout.h"
 
 // Installs the SDL host as theHost.windows and theHost.display. False when no
 // display can be opened: one line on stderr ("quorvellan: cannot open the
@@ -68,6 +77,7 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
 
   // host_display.h
   HostMode DesktopMode() override;
+  HostMode WholeDesktop() override;
   DWORD ModeCount() override;
   HostMode ModeAt(DWORD index) override;
   bool Present(const HostFrame& frame, const RECT& region) override;
@@ -96,6 +106,13 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
                                     //   frame lies on the window (window pixels)
     bool filled;                    // holds pixels that can be shown again on an expose
     std::string className;          // for the discovery tag, which a caption change rewrites
+  };
+
+  // A black window over a monitor other than the primary, while its owner (a
+  // full-screen window of ours) covers the primary.
+  struct Cover {
+    unsigned long xWindow;  // on our connection
+    HWND owner;
   };
 
   HostedWindow* Find(HWND window);
@@ -129,12 +146,24 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   bool ReportParentGone(unsigned long xWindow);  // the window that ended: a parent, or a child of ours
   bool QueryPointer(POINT& screenPoint);          // the server's pointer now, on our connection
 
+  // x11_monitors.cpp
+  void ReadMonitors();
+  DWORD DesktopDepth() const;  // the X server's default depth as a DirectDraw depth: 8, 16 or 32
+  void CoverOtherMonitors(const HostedWindow& owner);
+  void ShowCovers(HWND owner, bool visible);
+  void RemoveCovers(HWND owner);
+  const Cover* FindCover(unsigned long xWindow) const;
+  void SetCoversCursor(bool visible);
+  unsigned long BlankCursor();  // made on first use, freed with the connection
+
   // x11_discovery.cpp
   void TagWindow(const HostedWindow& w, const char* className, const char* caption);
+  void SetWindowIcon(const HostedWindow& w, const HostIconImage* icons, DWORD iconCount);
   bool ActivateForeign(unsigned long xWindow);
   unsigned long ActiveX11Window();  // _NET_ACTIVE_WINDOW of the root, 0 when the WM does not say
 
   std::vector<HostedWindow> windows_;
+  std::vector<Cover> covers_;
 
   // Our Xlib connection (SDL keeps its own) and what it needs.
   _XDisplay* x_ = nullptr;
@@ -151,8 +180,10 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   WPARAM buttons_ = 0;        // MK_LBUTTON / MK_RBUTTON / MK_MBUTTON held, as the events said
 
   // The display.
-  HostMode desktop_{};
-  RECT screen_{};
+  MonitorLayout layout_{};    // read at start-up
+  HostMode desktop_{};        // the primary monitor's size, the server's depth
+  bool cursorHidden_ = false;  // as SetCursorVisible last said
+  unsigned long blankCursor_ = 0;
   std::vector<HostMode> modes_;
   bool taken_ = false;        // the full-screen window is minimised or hidden by someone else
   DWORD lossCount_ = 0;

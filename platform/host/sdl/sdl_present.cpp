@@ -1,7 +1,9 @@
-// sdl_present.cpp: the display seam. The primary surface is the screen: in
-// the desktop's mode its pixel (x, y) is screen pixel (x, y), and each of our
-// windows shows the part of it that lies on the window's client area. In any
-// other mode (640x480 at 16 bits) the frame fills the screen scaled with its
+// sdl_present.cpp: the display seam. The primary surface is the screen: made
+// at the normal level it spans the whole desktop, every monitor, and its
+// pixel (x, y) is screen pixel (x, y); in a display mode of the desktop's
+// size it is the primary monitor, pixel for pixel. Each of our windows shows
+// the part of it that lies on the window's client area. In any other mode
+// (640x480 at 16 bits) the frame fills the primary monitor scaled with its
 // aspect kept and black bars, and each window shows its part of that picture.
 //
 // Every window has a streaming texture of its own, made by the first present
@@ -72,9 +74,10 @@ bool RendererTakes(SDL_Renderer* renderer, Uint32 format) {
 void SdlHost::BuildModes() {
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode = SDL_DisplayMode{SDL_PIXELFORMAT_RGB888, 1024, 768, 0, nullptr};
-  // The desktop is offered at 32 bits whatever SDL calls it (24-bit colour
-  // in 32-bit pixels is the usual X visual).
-  desktop_ = HostMode{DWORD(mode.w), DWORD(mode.h), 32, DWORD(mode.refresh_rate > 0 ? mode.refresh_rate : 0)};
+  // The primary monitor's size, at the refresh rate SDL gives its first display.
+  const RECT primary = layout_.monitors[layout_.primary];  // read by now (Start)
+  desktop_ = HostMode{DWORD(primary.right - primary.left), DWORD(primary.bottom - primary.top), DesktopDepth(),
+                      DWORD(mode.refresh_rate > 0 ? mode.refresh_rate : 0)};
   const DWORD pacedRate = desktop_.refreshRate ? desktop_.refreshRate : kAssumedRefreshRate;
   refreshPeriod_ = std::chrono::nanoseconds(1'000'000'000 / pacedRate);
   modes_.clear();
@@ -84,7 +87,7 @@ void SdlHost::BuildModes() {
     // Every mode is shown on the desktop, so its refresh rate is the desktop's.
     modes_.push_back(HostMode{width, height, bits, desktop_.refreshRate});
   };
-  offer(desktop_.width, desktop_.height, 32);
+  offer(desktop_.width, desktop_.height, desktop_.bitsPerPixel);
   offer(640, 480, 16);
   offer(640, 480, 32);
   for (int i = 0, n = SDL_GetNumDisplayModes(0); i < n; ++i) {
@@ -96,6 +99,15 @@ void SdlHost::BuildModes() {
 }
 
 HostMode SdlHost::DesktopMode() { return desktop_; }
+
+HostMode SdlHost::WholeDesktop() {
+  HostMode whole = desktop_;
+  if (!layout_.monitors.empty()) {
+    whole.width = DWORD(layout_.desktop.right);
+    whole.height = DWORD(layout_.desktop.bottom);
+  }
+  return whole;
+}
 DWORD SdlHost::ModeCount() { return DWORD(modes_.size()); }
 HostMode SdlHost::ModeAt(DWORD index) { return index < modes_.size() ? modes_[index] : HostMode{}; }
 HostDisplayState SdlHost::DisplayState() { return HostDisplayState{taken_, lossCount_}; }
@@ -122,11 +134,16 @@ bool SdlHost::Present(const HostFrame& frame, const RECT& region) {
   // The rest of a batch of frames after SIGTERM would cost a refresh period
   // each before the closes are posted.
   if (TerminationPending()) return true;
-  bool shown = false;
+  // Paced whenever a window could show frames, even when this one changed
+  // nothing there (a window off every monitor): unpaced, the saver would
+  // draw as fast as the processor goes for nobody to see.
+  bool showing = false;
   for (HostedWindow& w : windows_) {
-    if (w.visible && !w.parentGone && w.renderer) shown |= ShowOn(w, frame, region);
+    if (!w.visible || w.parentGone || !w.renderer) continue;
+    showing = true;
+    ShowOn(w, frame, region);
   }
-  if (shown) PaceToRefresh();
+  if (showing) PaceToRefresh();
   return true;
 }
 
@@ -135,7 +152,9 @@ bool SdlHost::ShowOn(HostedWindow& w, const HostFrame& frame, const RECT& region
   if (!WindowClientRect(w.handle, client) || RectIsEmpty(client)) return false;
   const PixelLayout layout = LayoutOfSurfaceFormat(frame.format);
   const RECT screen = ScreenRect();
-  const bool scaled = frame.width != desktop_.width || frame.height != desktop_.height;
+  const bool scaled = !frame.wholeDesktop && (frame.width != desktop_.width || frame.height != desktop_.height);
+  // Where the frame's pixel (0, 0) is on the screen when shown 1:1.
+  const POINT origin = frame.wholeDesktop ? POINT{0, 0} : POINT{screen.left, screen.top};
   const RECT wholeFrame{0, 0, LONG(frame.width), LONG(frame.height)};
 
   // Where the texture's pixels come from, and which of them to upload.
@@ -149,7 +168,7 @@ bool SdlHost::ShowOn(HostedWindow& w, const HostFrame& frame, const RECT& region
     placed = Offset(FitKeepingAspect(frame.width, frame.height, screen), -client.left, -client.top);
   } else {
     width = client.right - client.left, height = client.bottom - client.top;
-    source = Offset(client, -screen.left, -screen.top);  // the window's client area in frame pixels
+    source = Offset(client, -origin.x, -origin.y);  // the window's client area in frame pixels
     placed = source;
   }
 
@@ -179,7 +198,7 @@ bool SdlHost::ShowOn(HostedWindow& w, const HostFrame& frame, const RECT& region
   }
   if (!scaled) {
     const RECT part = IntersectRects(source, wholeFrame);
-    update = fresh ? part : IntersectRects(part, Offset(region, -screen.left, -screen.top));
+    update = fresh ? part : IntersectRects(part, region);  // the region is in frame pixels already
     if (RectIsEmpty(update)) return false;  // nothing of this window changed
   }
   w.scaled = scaled;

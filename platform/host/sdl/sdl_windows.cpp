@@ -44,20 +44,29 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
   // only earn an X error, which the trap drops.
   if (!request.foreignParent) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!made.renderer) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_SOFTWARE);
-  if (!made.renderer) {
-    std::fprintf(stderr, "quorvellan: cannot draw into a window: %s\n", SDL_GetError());
-    windows_.push_back(made);
-    DestroyHostWindow(made.handle);
-    return false;
-  }
+  // A display SDL cannot draw on (8 bits per pixel) still gets the window,
+  // dark, as the window of a device set-up that failed stays on Windows: the
+  // user dismisses it as usual, and presents skip it.
+  if (!made.renderer)
+    std::fprintf(stderr, "quorvellan: cannot draw into a window (%s); it stays dark\n", SDL_GetError());
   const unsigned long xWindow = SyncSdlConnection(made.sdl);
   if (!request.foreignParent) made.xWindow = xWindow;
   // Black until the first frame, rather than whatever the server had there.
-  SDL_SetRenderDrawColor(made.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(made.renderer);
-  SDL_RenderPresent(made.renderer);
+  if (made.renderer) {
+    SDL_SetRenderDrawColor(made.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(made.renderer);
+    SDL_RenderPresent(made.renderer);
+  } else if (sdlX_ && xWindow) {
+    XSetWindowBackground(sdlX_, xWindow, BlackPixel(sdlX_, DefaultScreen(sdlX_)));
+    XClearWindow(sdlX_, xWindow);
+    XFlush(sdlX_);
+  }
   windows_.push_back(made);
-  if (!request.foreignParent) TagWindow(windows_.back(), request.className, request.caption);
+  if (!request.foreignParent) {
+    TagWindow(windows_.back(), request.className, request.caption);
+    SetWindowIcon(windows_.back(), request.icons, request.iconCount);
+  }
+  if (request.fullScreen && request.topmost) CoverOtherMonitors(windows_.back());  // the saver hides every monitor
   return true;
 }
 
@@ -94,6 +103,7 @@ unsigned long SdlHost::SyncSdlConnection(SDL_Window* window) {
 void SdlHost::DestroyHostWindow(HWND window) {
   HostedWindow* w = Find(window);
   if (!w) return;
+  RemoveCovers(window);
   if (w->foreignParent) {
     DestroyForeignChild(*w);
   } else {
@@ -123,6 +133,7 @@ void SdlHost::ShowHostWindow(HWND window, bool visible) {
   } else {
     SDL_HideWindow(w->sdl);
   }
+  ShowCovers(window, visible);
   if (visible && w->fullScreen) taken_ = false;
 }
 
@@ -150,13 +161,16 @@ bool SdlHost::CursorPosition(POINT& screenPoint) {
 // SDL hides the cursor over all of its windows at once, so the window named
 // does not narrow it down; the saver hides it only while it owns the screen.
 void SdlHost::SetCursorVisible(HWND, bool visible) {
-  if (started_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  if (!started_) return;
+  SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  cursorHidden_ = !visible;
+  SetCoversCursor(visible);
 }
 
+// The primary monitor: where full-screen windows go and what the desktop mode describes.
 RECT SdlHost::ScreenRect() {
-  SDL_Rect bounds{0, 0, LONG(desktop_.width), LONG(desktop_.height)};
-  if (started_) SDL_GetDisplayBounds(0, &bounds);
-  return RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+  if (!started_ || layout_.monitors.empty()) return RECT{0, 0, LONG(desktop_.width), LONG(desktop_.height)};
+  return layout_.monitors[layout_.primary];
 }
 
 bool SdlHost::SetForeground(HWND window) {

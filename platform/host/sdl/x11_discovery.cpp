@@ -1,5 +1,6 @@
-// x11_discovery.cpp: finding our windows from another process, and the
-// foreground as the window manager sees it.
+// x11_discovery.cpp: finding our windows from another process, what the
+// window manager shows of them (their icon), and the foreground as the window
+// manager sees it.
 //
 // Each top-level window of ours carries _QUORVELLAN_WINDOW (UTF8_STRING,
 // "className\ncaption") and _NET_WM_PID. FindOtherProcessWindow walks the
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/x11_trap.h"
@@ -41,6 +43,24 @@ void SdlHost::TagWindow(const HostedWindow& w, const char* className, const char
   XChangeProperty(x_, w.xWindow, pidAtom_, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
   X11RequestsSucceeded(x_);  // so that another process finds it as soon as we return
+}
+
+// _NET_WM_ICON: for each image its width, its height and its pixels, each a
+// 32-bit ARGB value in a long, as Xlib carries format 32 properties.
+void SdlHost::SetWindowIcon(const HostedWindow& w, const HostIconImage* icons, DWORD iconCount) {
+  if (!x_ || !w.xWindow || !icons || iconCount == 0) return;
+  std::vector<long> data;
+  for (DWORD i = 0; i < iconCount; ++i) {
+    const HostIconImage& icon = icons[i];
+    if (icon.width <= 0 || icon.height <= 0 || !icon.pixels) continue;
+    data.push_back(icon.width);
+    data.push_back(icon.height);
+    for (int p = 0; p < icon.width * icon.height; ++p) data.push_back(long(icon.pixels[p]));
+  }
+  if (data.empty()) return;
+  XChangeProperty(x_, w.xWindow, XInternAtom(x_, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+  XFlush(x_);
 }
 
 DWORD SdlHost::FindOtherProcessWindow(const char* className, const char* caption) {

@@ -119,6 +119,8 @@ bool SdlHost::OpenX11() {
 
 void SdlHost::CloseX11() {
   if (!x_) return;
+  if (blankCursor_) XFreeCursor(x_, blankCursor_);
+  blankCursor_ = 0;
   RemoveX11Trap();
   XCloseDisplay(x_);
   x_ = nullptr;
@@ -233,12 +235,21 @@ bool SdlHost::ReportParentGone(unsigned long xWindow) {
 
 bool SdlHost::DeliverX11(XEvent& event) {
   if (event.type == DestroyNotify) return ReportParentGone(event.xdestroywindow.window);
-  const HostedWindow* w = FindX(event.xany.window);
-  if (!w || w->parentGone) return false;
-  const HWND handle = w->handle;
+  // A cover's input is its owner's (x11_monitors.cpp); its pointer positions
+  // are turned into the owner's client coordinates.
+  const Cover* cover = FindCover(event.xany.window);
+  const HostedWindow* w = cover ? nullptr : FindX(event.xany.window);
+  if (!cover && (!w || w->parentGone)) return false;
+  const HWND handle = cover ? cover->owner : w->handle;
+  const auto client = [&](int x, int y, int rootX, int rootY) {
+    if (!cover) return POINT{x, y};
+    POINT p{rootX, rootY};
+    ScreenToClient(handle, &p);
+    return p;
+  };
   switch (event.type) {
     case Expose:
-      if (event.xexpose.count != 0) return false;  // more of the same expose follow
+      if (cover || event.xexpose.count != 0) return false;  // a cover is the server's black; more exposes follow
       ShowAgain(*Find(handle));
       HostExposed(handle);
       return true;
@@ -246,7 +257,7 @@ bool SdlHost::DeliverX11(XEvent& event) {
     case ButtonRelease: {
       const XButtonEvent& b = event.xbutton;
       const bool down = event.type == ButtonPress;
-      const POINT at{b.x, b.y};
+      const POINT at = client(b.x, b.y, b.x_root, b.y_root);
       // X's state is from before the event; the button's own bit follows it.
       WPARAM keys = KeysOfState(b.state);
       switch (b.button) {
@@ -267,9 +278,11 @@ bool SdlHost::DeliverX11(XEvent& event) {
         default: return false;
       }
     }
-    case MotionNotify:
-      HostMouseMove(handle, POINT{event.xmotion.x, event.xmotion.y}, KeysOfState(event.xmotion.state));
+    case MotionNotify: {
+      const XMotionEvent& m = event.xmotion;
+      HostMouseMove(handle, client(m.x, m.y, m.x_root, m.y_root), KeysOfState(m.state));
       return true;
+    }
     case KeyPress:
     case KeyRelease: {
       XKeyEvent& k = event.xkey;
@@ -288,7 +301,7 @@ bool SdlHost::DeliverX11(XEvent& event) {
     }
     case FocusIn:
     case FocusOut:
-      if (event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
+      if (cover || event.xfocus.mode == NotifyGrab || event.xfocus.mode == NotifyUngrab ||
           event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior)
         return false;  // the focus did not really move to or from this window
       HostFocus(handle, event.type == FocusIn);

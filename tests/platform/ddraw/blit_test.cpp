@@ -221,6 +221,70 @@ TEST_F(WindowedBlitTest, ClipperKeepsTheCopyInsideTheWindow) {
   back->Release();
 }
 
+// Two monitors of 64 x 48 side by side: the primary monitor at the left.
+class TwoMonitorTest : public DirectDrawTest {
+ protected:
+  TwoMonitorTest() : DirectDrawTest(OffscreenDisplayConfig{64, 48, 32, 0, 128, 48}) {}
+
+  static DWORD Width(IDirectDrawSurface7* s) { return MemoryOf(s).width; }
+  static DWORD Height(IDirectDrawSurface7* s) { return MemoryOf(s).height; }
+};
+
+// A window on the second monitor shows what is blitted into the primary
+// there: at the normal level the primary spans every monitor, while the
+// display mode stays the primary monitor's.
+TEST_F(TwoMonitorTest, TheNormalLevelsPrimarySpansEveryMonitor) {
+  const RECT window{80, 8, 100, 24};  // on the second monitor
+  display_.SetWindowClientRect(TestWindow(), window);
+  ASSERT_EQ(dd_->SetCooperativeLevel(TestWindow(), DDSCL_NORMAL), DD_OK);
+  DDSURFACEDESC2 mode{};
+  mode.dwSize = sizeof mode;
+  ASSERT_EQ(dd_->GetDisplayMode(&mode), DD_OK);
+  EXPECT_EQ(mode.dwWidth, 64u);
+  EXPECT_EQ(mode.dwHeight, 48u);
+
+  IDirectDrawSurface7* primary = Create(Describe(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE));
+  ASSERT_TRUE(primary);
+  EXPECT_EQ(Width(primary), 128u);
+  EXPECT_EQ(Height(primary), 48u);
+  IDirectDrawSurface7* back = Create(DescribeOf(F::X8R8G8B8, 20, 16, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE));
+  ASSERT_EQ(Fill(back, 0x00336699), DD_OK);
+  IDirectDrawClipper* clipper = nullptr;
+  ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
+  ASSERT_EQ(clipper->SetHWnd(0, TestWindow()), DD_OK);
+  ASSERT_EQ(primary->SetClipper(clipper), DD_OK);
+  clipper->Release();
+  RECT screenRect = window;
+  ASSERT_EQ(primary->Blt(&screenRect, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  for (const POINT p : {POINT{80, 8}, POINT{99, 23}}) EXPECT_EQ(display_.ScreenPixel(p.x, p.y), 0x00336699u);
+  EXPECT_EQ(display_.ScreenPixel(79, 8), 0u);
+
+  // Lost and restored, it is still the whole desktop's.
+  display_.TakeDisplay();
+  display_.GiveBackDisplay();
+  EXPECT_EQ(primary->Blt(&screenRect, back, nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(dd_->RestoreAllSurfaces(), DD_OK);
+  EXPECT_EQ(primary->Blt(&screenRect, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  primary->Release();
+  back->Release();
+}
+
+// Full screen is the primary monitor's, also in the desktop's own mode.
+TEST_F(TwoMonitorTest, AFlipChainIsTheDisplayModesSize) {
+  IDirectDrawSurface7* front = nullptr;
+  IDirectDrawSurface7* back = nullptr;
+  OpenFullScreen(64, 48, 32, &front, &back);
+  ASSERT_TRUE(front && back);
+  EXPECT_EQ(Width(front), 64u);
+  EXPECT_EQ(Height(front), 48u);
+  ASSERT_EQ(Fill(back, 0x00123456), DD_OK);
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(display_.ScreenPixel(63, 47), 0x00123456u);
+  EXPECT_EQ(display_.ScreenPixel(64, 0), 0u) << "the second monitor is not the flip chain's";
+  back->Release();
+  front->Release();
+}
+
 class FlipTest : public DirectDrawTest {
  protected:
   FlipTest() : DirectDrawTest(OffscreenDisplayConfig{320, 240, 32, 0}) {}

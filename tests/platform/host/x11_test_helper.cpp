@@ -1,7 +1,8 @@
 // x11_test_helper.cpp: the other X client of the end-to-end test.
 //
-//   x11_test_helper parent      maps a plain 400x300 white window at (50, 50), prints its id
-//                               (0x...) and keeps it until killed: the server then destroys it
+//   x11_test_helper parent [X Y [W H]]
+//                               maps a plain white window (400x300 at 50, 50 unless told), prints
+//                               its id (0x...) and keeps it until killed: the server then destroys it
 //   x11_test_helper close XID   asks window XID to close, as a window manager's close box does
 //                               (WM_PROTOCOLS / WM_DELETE_WINDOW)
 //   x11_test_helper panel       maps a desktop panel: a dock (_NET_WM_WINDOW_TYPE_DOCK) along the
@@ -60,10 +61,15 @@ int MakePanel(Display* display) {
   for (XEvent event;;) XNextEvent(display, &event);
 }
 
-int MakeParent(Display* display) {
+int MakeParent(Display* display, int x, int y, unsigned width, unsigned height) {
   const int screen = DefaultScreen(display);
-  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 50, 50, 400, 300, 0,
+  const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), x, y, width, height, 0,
                                             BlackPixel(display, screen), WhitePixel(display, screen));
+  // Where it was asked to be, also under a window manager that places windows itself.
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = x, hints.y = y, hints.width = int(width), hints.height = int(height);
+  XSetWMNormalHints(display, window, &hints);
   XStoreName(display, window, "quorvellan test parent");
   MapAndWait(display, window);  // mapped before the id is told, so that children show at once
   std::printf("0x%lx\n", window);
@@ -92,9 +98,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "x11_test_helper: cannot open the display\n");
     return 2;
   }
-  if (argc == 2 && std::strcmp(argv[1], "parent") == 0) return MakeParent(display);
+  if ((argc == 2 || argc == 4 || argc == 6) && std::strcmp(argv[1], "parent") == 0) {
+    const int x = argc > 2 ? std::atoi(argv[2]) : 50, y = argc > 2 ? std::atoi(argv[3]) : 50;
+    const int width = argc > 4 ? std::atoi(argv[4]) : 400, height = argc > 4 ? std::atoi(argv[5]) : 300;
+    if (width > 0 && height > 0) return MakeParent(display, x, y, unsigned(width), unsigned(height));
+  }
   if (argc == 2 && std::strcmp(argv[1], "panel") == 0) return MakePanel(display);
   if (argc == 3 && std::strcmp(argv[1], "close") == 0) return AskToClose(display, std::strtoul(argv[2], nullptr, 0));
-  std::fprintf(stderr, "usage: x11_test_helper parent | panel | close XID\n");
+  std::fprintf(stderr, "usage: x11_test_helper parent [X Y [W H]] | panel | close XID\n");
   return 2;
 }

@@ -27,10 +27,13 @@ TEST_F(DialogBoxTest, InitDialogComesFirstThenCommandsInTheOrderOfTheUser) {
     int id;
     WORD code;
   };
+  // Typing starts with a click into the field, which takes the focus; the click on OK takes it away.
   const Row expected[] = {
       {WM_INITDIALOG, 0, 0},
       {WM_COMMAND, IDC_FIXED_MODE, BN_CLICKED},
+      {WM_COMMAND, IDC_BALL_COUNT, EN_SETFOCUS},
       {WM_COMMAND, IDC_BALL_COUNT, EN_CHANGE},
+      {WM_COMMAND, IDC_BALL_COUNT, EN_KILLFOCUS},
       {WM_COMMAND, IDOK, BN_CLICKED},
   };
   std::vector<DialogSeen> seen;

@@ -1,10 +1,16 @@
 // host_events_test.cpp: what the host's events become, injected through the
 // offscreen window host so they take the real path: input messages and their
 // parameters, WM_SETCURSOR, characters, activation, close requests, exposure,
-// a foreign parent going away, power events and termination signals.
+// a foreign parent going away, power events (from the host's thread and
+// noted from other threads) and termination signals.
 #include <signal.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "window_test_support.h"
 
@@ -254,6 +260,123 @@ TEST_F(HostedWindowTest, PowerEventsArePostedToTopLevelWindows) {
     }
     EXPECT_EQ(got, std::vector<Step>({{0, WM_POWERBROADCAST}, {IndexOf(second), WM_POWERBROADCAST}}));
   }
+}
+
+// [SECTION] Power notes from other threads
+struct PowerNotesCase {
+  const char* name;
+  std::vector<bool> notes;      // suspending?, in the order noted
+  std::vector<WPARAM> wParams;  // what each top-level window then gets, in order
+};
+
+void PrintTo(const PowerNotesCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr WPARAM kSuspend = PBT_APMSUSPEND;
+constexpr WPARAM kResume = PBT_APMRESUMEAUTOMATIC;
+
+std::vector<bool> Suspends(int count) { return std::vector<bool>(std::size_t(count), true); }
+std::vector<WPARAM> Repeated(WPARAM wParam, int count) { return std::vector<WPARAM>(std::size_t(count), wParam); }
+template <typename T>
+std::vector<T> Then(std::vector<T> first, T last) {
+  first.push_back(last);
+  return first;
+}
+
+// A retrieved message as the table compares it: window index, message, wParam.
+struct Broadcast {
+  int window;
+  UINT message;
+  WPARAM wParam;
+  bool operator==(const Broadcast&) const = default;
+};
+
+void PrintTo(const Broadcast& b, std::ostream* os) {
+  *os << "{" << b.window << ", " << (MessageName(b.message) ? MessageName(b.message) : "?") << ", 0x" << std::hex
+      << b.wParam << std::dec << "}";
+}
+
+class PowerNotesTest : public HostedWindowTest, public testing::WithParamInterface<PowerNotesCase> {};
+
+TEST_P(PowerNotesTest, BecomeBroadcastsAtTheNextRetrieval) {
+  HWND top = Make(WS_POPUP);
+  Make(WS_CHILD, top);
+  HWND second = Make(WS_POPUP);
+  std::thread source([] {
+    for (bool suspending : GetParam().notes) NoteHostPower(suspending);
+  });
+  source.join();
+  std::vector<Broadcast> expected;
+  for (WPARAM wParam : GetParam().wParams) {
+    expected.push_back(Broadcast{0, WM_POWERBROADCAST, wParam});
+    expected.push_back(Broadcast{IndexOf(second), WM_POWERBROADCAST, wParam});
+  }
+  std::vector<Broadcast> got;
+  MSG m;
+  for (int n = 0; n < 100 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE); ++n) {
+    got.push_back(Broadcast{IndexOf(m.hwnd), m.message, m.wParam});
+  }
+  EXPECT_EQ(got, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowEvents, PowerNotesTest,
+    testing::Values(PowerNotesCase{"Suspend", {true}, {kSuspend}},
+                    PowerNotesCase{"Resume", {false}, {kResume}},
+                    PowerNotesCase{"SleepThenWake", {true, false}, {kSuspend, kResume}},
+                    PowerNotesCase{"WakeThenSleepAgain", {false, true}, {kResume, kSuspend}},
+                    PowerNotesCase{"TwoSuspendsStayTwo", {true, true}, {kSuspend, kSuspend}},
+                    PowerNotesCase{"SixteenAreAllKept", Then(Suspends(15), false), Then(Repeated(kSuspend, 15), kResume)},
+                    // One too many: the last note is the one that counts, so it replaces the sixteenth.
+                    PowerNotesCase{"TheLastOfABurstIsKept", Then(Suspends(16), false),
+                                   Then(Repeated(kSuspend, 15), kResume)},
+                    PowerNotesCase{"ALongBurstStillEndsAwake", Then(Suspends(40), false),
+                                   Then(Repeated(kSuspend, 15), kResume)}),
+    [](const testing::TestParamInfo<PowerNotesCase>& info) { return std::string(info.param.name); });
+
+// Spins until the thread is asleep in the kernel (state S in its stat line):
+// in GetMessageA on the offscreen host the only place that sleeps is the
+// host's poll() on its wake-up pipe.
+void WaitUntilAsleep(pid_t thread) {
+  const std::string path = "/proc/self/task/" + std::to_string(thread) + "/stat";
+  for (;;) {
+    std::ifstream file(path);
+    const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::size_t end = stat.rfind(')');  // the command name may hold spaces and parentheses
+    if (end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S') return;
+    std::this_thread::yield();
+  }
+}
+
+TEST_F(HostedWindowTest, APowerNoteWakesABlockingGetMessage) {
+  HWND w = Make(WS_POPUP);
+  // Should the wake-up never come, this ends the wait and the test fails
+  // instead of hanging; it never fires in a passing run.
+  SetTimer(w, 1, 20000, nullptr);
+  const DWORD waitsBefore = Host().WaitCount();
+  const pid_t waiter = gettid();
+  std::thread source([waiter] {
+    WaitUntilAsleep(waiter);
+    NoteHostPower(true);
+  });
+  MSG m{};
+  const BOOL result = GetMessageA(&m, nullptr, 0, 0);
+  source.join();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(m.hwnd, w);
+  EXPECT_EQ(m.message, WM_POWERBROADCAST) << MessageName(m.message);
+  EXPECT_EQ(m.wParam, kSuspend);
+  EXPECT_EQ(Host().WaitCount(), waitsBefore + 1);  // one blocking wait, ended by the note
+  KillTimer(w, 1);
+}
+
+TEST_F(WindowTest, APowerNoteNeedsNoHost) {
+  HWND w = Make(WS_POPUP);
+  NoteHostPower(false);
+  MSG m;
+  ASSERT_EQ(GetMessageA(&m, nullptr, 0, 0), 1);
+  EXPECT_EQ(m.hwnd, w);
+  EXPECT_EQ(m.message, WM_POWERBROADCAST) << MessageName(m.message);
+  EXPECT_EQ(m.wParam, kResume);
 }
 
 // [SECTION] Termination signals

@@ -302,6 +302,30 @@ TEST_F(HostedWindowTest, TopLevelWindowsAndForeignChildrenAreShownByTheHost) {
   EXPECT_EQ(Host().ShownCount(), 2u);
 }
 
+// The window manager shows a top-level window's class icon (the saver's
+// taskbar button); a class without one and a preview inside a foreign
+// window give it none.
+TEST_F(HostedWindowTest, TopLevelWindowsCarryTheirClassIconToTheHost) {
+  WNDCLASSA withIcon{};
+  withIcon.lpfnWndProc = RecordingProc;
+  withIcon.lpszClassName = "IconWindow";
+  withIcon.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+  ASSERT_TRUE(withIcon.hIcon);
+  ASSERT_TRUE(RegisterClassA(&withIcon));
+  const DWORD foreign = Host().AddForeignWindow(RECT{0, 0, 200, 150}, POINT{50, 60});
+  HWND iconic = CreateWindowExA(0, "IconWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND preview = CreateWindowExA(0, "IconWindow", "", WS_CHILD, 0, 0, 10, 10,
+                                 reinterpret_cast<HWND>(std::uintptr_t{foreign}), nullptr, nullptr, nullptr);
+  HWND plain = Make(WS_POPUP);
+  ASSERT_TRUE(iconic && preview && plain);
+  EXPECT_EQ(Host().Shown(iconic)->iconSizes, (std::vector<std::pair<int, int>>{{32, 32}}));
+  EXPECT_TRUE(Host().Shown(preview)->iconSizes.empty());
+  EXPECT_TRUE(Host().Shown(plain)->iconSizes.empty());
+  DestroyWindow(preview);
+  DestroyWindow(iconic);
+  UnregisterClassA("IconWindow", nullptr);
+}
+
 TEST_F(HostedWindowTest, RefusedHostWindowFailsCreationBeforeAnyMessage) {
   Host().RefuseWindows(true);
   testing::internal::CaptureStderr();
