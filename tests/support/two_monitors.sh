@@ -26,7 +26,7 @@ start_two_monitors() {
       export DISPLAY=":$n"
       return 0
     fi
-    kill "$pid" 2>/dev/null
+    kill_own "$pid"  # a loser has usually ended by itself already, and its number may be another's
     wait "$pid" 2>/dev/null
   done
   return 1
