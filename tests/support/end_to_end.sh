@@ -5,11 +5,6 @@
 #   begin_work NAME         $work = a fresh /tmp/NAME.XXXXXX, removed at exit; the
 #                           processes in $others and $xvfb_pid are killed then
 #   fail MESSAGE            print it and the tail of every log in $work, exit 1
-#   known_fault MESSAGE     a check that fails by a fault of the program that
-#                           is known and not yet fixed: printed (KNOWN FAULT:
-#                           MESSAGE, again in the summary at exit), the test
-#                           goes on. Each use says in a comment where the
-#                           fault lies.
 # Also sources virtual_display.sh (start_virtual_display), process_wait.sh
 # (wait_for_end, expect_end), x_windows.sh (window_in_tree,
 # start_parent_window, paddles_on_screen) and window_manager.sh
@@ -34,7 +29,6 @@ begin_work() {
   work=$(mktemp -d "/tmp/$1.XXXXXX")
   xvfb_pid=""
   others=()
-  known_faults=()
   trap end_work EXIT
   # Said, so that a run cut short by someone else's signal does not look like
   # one that failed with nothing to say.
@@ -44,16 +38,9 @@ begin_work() {
 }
 
 end_work() {
-  local fault
-  for fault in "${known_faults[@]}"; do echo "KNOWN FAULT (not failed): $fault"; done
   kill_own "${others[@]}"
   [ -n "$xvfb_pid" ] && kill_own "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
-}
-
-known_fault() {
-  echo "KNOWN FAULT: $*"
-  known_faults+=("$*")
 }
 
 fail() {

@@ -11,7 +11,7 @@
 //   sdl_present.cpp   the display seam: modes, presents through SDL_Renderer, pacing
 //   sdl_keys.cpp      SDL keys -> VK_* codes
 //   x11_foreign.cpp   our Xlib connection, foreign windows, children inside them
-//   x11_discovery.cpp window tags and icons, FindOtherProcessWindow, foreign foreground
+//   x11_discovery.cpp window tags, icons and placement, FindOtherProcessWindow, foreign foreground
 //   x11_monitors.cpp  the desktop's monitors; black covers of the other monitors
 //                     while a full-screen window covers the primary one
 //   monitor_layout.cpp which monitors the server's lists describe
@@ -159,6 +159,7 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   // x11_discovery.cpp
   void TagWindow(const HostedWindow& w, const char* className, const char* caption);
   void SetWindowIcon(const HostedWindow& w, const HostIconImage* icons, DWORD iconCount);
+  void KeepClientWhereAsked(const HostedWindow& w);  // static gravity, before the first show
   bool ActivateForeign(unsigned long xWindow);
   unsigned long ActiveX11Window();  // _NET_ACTIVE_WINDOW of the root, 0 when the WM does not say
 

@@ -65,6 +65,7 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
   if (!request.foreignParent) {
     TagWindow(windows_.back(), request.className, request.caption);
     SetWindowIcon(windows_.back(), request.icons, request.iconCount);
+    if (!request.fullScreen) KeepClientWhereAsked(windows_.back());
   }
   if (request.fullScreen && request.topmost) CoverOtherMonitors(windows_.back());  // the saver hides every monitor
   return true;

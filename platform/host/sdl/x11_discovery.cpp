@@ -1,6 +1,6 @@
 // x11_discovery.cpp: finding our windows from another process, what the
-// window manager shows of them (their icon), and the foreground as the window
-// manager sees it.
+// window manager makes of them (their icon, where it places them), and the
+// foreground as the window manager sees it.
 //
 // Each top-level window of ours carries _QUORVELLAN_WINDOW (UTF8_STRING,
 // "className\ncaption") and _NET_WM_PID. FindOtherProcessWindow walks the
@@ -19,6 +19,7 @@
 
 #include <X11/Xatom.h>  // last: Xlib's macros (None, Bool, Status) must not reach our headers
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -61,6 +62,22 @@ void SdlHost::SetWindowIcon(const HostedWindow& w, const HostIconImage* icons, D
   XChangeProperty(x_, w.xWindow, XInternAtom(x_, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
   XFlush(x_);
+}
+
+// A window manager places a window by its gravity: the default (north-west)
+// puts the frame's corner where the window was asked to be. Our rectangle is
+// the client area, the frame outside it, which static gravity says.
+void SdlHost::KeepClientWhereAsked(const HostedWindow& w) {
+  if (!x_ || !w.xWindow) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return;
+  long supplied = 0;
+  if (!XGetWMNormalHints(x_, w.xWindow, hints, &supplied)) hints->flags = 0;
+  hints->flags |= PWinGravity;
+  hints->win_gravity = StaticGravity;
+  XSetWMNormalHints(x_, w.xWindow, hints);
+  XFree(hints);
+  X11RequestsSucceeded(x_);  // set before the window is first shown
 }
 
 DWORD SdlHost::FindOtherProcessWindow(const char* className, const char* caption) {

@@ -101,19 +101,9 @@ others+=("$probe_pid")
 wait_for "$work/window.log" '^ready$'
 wid=$(window_of "$caption")
 read -r wx wy <<<"$(origin_of "$wid")"
-if [ "$wx $wy" != "100 100" ]; then
-  # KNOWN FAULT under a window manager (sdl_windows.cpp, CreateSdlWindow): the
-  # host means the requested rectangle to be the client area, with the
-  # manager's frame outside it, but the SDL window asks for the default
-  # (north-west) gravity, so the manager puts its frame's corner at (100, 100)
-  # and the client lands the frame's border and title further on. Bare,
-  # nobody moves the window, and this fails as it should.
-  [ "$wm" = none ] && fail "the window is at ($wx, $wy), not at (100, 100)"
-  known_fault "under $wm the window's client area is at ($wx, $wy), not at (100, 100) where it was made"
-  # Wherever it went, the window system must know it (WM_MOVE), or screen
-  # points would reach the wrong client points (the wheel's, below).
-  wait_for "$work/window.log" "^WM_MOVE x=$wx y=$wy\$"
-fi
+# The requested rectangle is the client area, also under a window manager,
+# whose frame lies outside it.
+[ "$wx $wy" = "100 100" ] || fail "the window's client area is at ($wx, $wy), not at (100, 100) where it was made"
 [ "$(size_of "$wid")" = "320x240" ] || fail "the window is $(size_of "$wid"), not 320x240"
 expect_pixel $((wx + 50)) $((wy + 50)) "32,192,96" "window fill"
 expect_pixel $((wx + 319)) $((wy + 239)) "32,192,96" "window fill, last pixel"
