@@ -20,28 +20,13 @@ begin_work quorvellan-eight-bit
 
 start_virtual_display 650 699 "$work" 1024x768x8
 [ -n "$xvfb_pid" ] || fail "no 8-bit virtual X server could be started"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-export NO_AT_BRIDGE=1 GTK_THEME=Adwaita
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CONFIG_HOME"
-here=$(cd "$(dirname "$0")" && pwd)
-export LSAN_OPTIONS="suppressions=$here/../platform/host/dialog/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+saver_environment
 
 # brightest [WxH+X+Y]: the brightest channel of the screen (or that part of
 # it), 0 to 255.
 brightest() {
   import -window root ${1:+-crop "$1" +repage} "PNG24:$work/shot.png" 2>/dev/null
   convert "$work/shot.png" -format '%[fx:int(maxima * 255 + 0.5)]' info:
-}
-
-# jitter: moves of one pixel there and back, apart in time, which spend the
-# moves the saver swallows at its start.
-jitter() {
-  local i
-  for i in $(seq 12); do
-    if [ $((i % 2)) -eq 1 ]; then xdotool mousemove_relative -- 1 0; else xdotool mousemove_relative -- -1 0; fi
-    sleep 0.25
-  done
 }
 
 # 1. Full screen.

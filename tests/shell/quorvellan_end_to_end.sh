@@ -38,18 +38,9 @@ begin_work quorvellan-e2e
 
 start_virtual_display 200 249 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 start_window_manager "$wm"
 start_panel "$helper"
-export NO_AT_BRIDGE=1 GTK_THEME=Adwaita
-# The option store of a user of our own.
-export XDG_CONFIG_HOME=$work/config
-mkdir -p "$XDG_CONFIG_HOME"
-store=$XDG_CONFIG_HOME/quorvellan/user.reg
-# Under the sanitizers: the caches fontconfig and libdbus keep for the life of
-# the process are not the saver's leaks (the GTK dialog host's list).
-here=$(cd "$(dirname "$0")" && pwd)
-export LSAN_OPTIONS="suppressions=$here/../platform/host/dialog/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+saver_environment  # and an option store of a user of our own
 
 # wait_exit PID STATUS WHAT: the process ends within 10 s with that status.
 wait_exit() { expect_end "$1" 10 "$2" "$3: quorvellan"; }
@@ -131,16 +122,6 @@ test_full_screen() {
   give_focus "$screen"
   xdotool key a
   wait_exit "$saver_pid" 0 "full screen after a key press"
-}
-
-# jitter: twelve relative moves of one pixel there and back, apart in time so
-# that the queue does not fold them into fewer messages: the five swallowed
-# moves are spent, and none of them is more than a pixel from the start.
-jitter() {
-  for i in $(seq 12); do
-    if [ $((i % 2)) -eq 1 ]; then xdotool mousemove_relative -- 1 0; else xdotool mousemove_relative -- -1 0; fi
-    sleep 0.25
-  done
 }
 
 # 1. Full screen: the mouse, moved as a device moves it (XTest). Distances are
@@ -248,18 +229,6 @@ click_static_view() { click_units 33 87; }     # (28, 82, 118 x 11)
 click_panning_view() { click_units 31 99; }    # (28, 92, 92 x 14)
 click_ok() { click_units 35 188; }             # (10, 181, 50 x 14)
 click_cancel() { click_units 110 188; }        # (85, 181, 50 x 14)
-
-# stored_options: the stored value as hex bytes, its continuation lines joined.
-stored_options() {
-  tr -d '\r' <"$store" | sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' | awk -F'=hex:' '$1 == "\"Options\"" {print $2}'
-}
-# expect_stored HEX WHAT: the store holds exactly that record.
-expect_stored() {
-  [ -f "$store" ] || fail "$2 stored nothing: no $store"
-  local stored
-  stored=$(stored_options)
-  [ "$stored" = "$1" ] || fail "$2: the store holds Options=hex:$stored, not $1"
-}
 
 test_dialog_return() {
   start_dialog /c

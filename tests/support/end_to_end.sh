@@ -7,12 +7,14 @@
 #   fail MESSAGE            print it and the tail of every log in $work, exit 1
 # Also sources virtual_display.sh (start_virtual_display), process_wait.sh
 # (wait_for_end, expect_end), x_windows.sh (window_in_tree,
-# start_parent_window, paddles_on_screen) and window_manager.sh
-# (start_window_manager, stop_window_manager, window_frame, window_geometry).
+# start_parent_window, paddles_on_screen), window_manager.sh
+# (start_window_manager, stop_window_manager, window_frame, window_geometry)
+# and saver_session.sh (saver_environment, stored_options, jitter).
 . "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/x_windows.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/window_manager.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/saver_session.sh"
 
 require_tools() {
   local tool

@@ -4,11 +4,13 @@
 #                                   titled CAPTION (and of WM_CLASS instance CLASS
 #                                   when given), once there is one (10 s); empty
 #                                   when none came
-#   start_parent_window HELPER      the window of another client, made by
-#                                   "x11_test_helper parent" (white, 400 x 300,
-#                                   asking for 50, 50; a window manager places it
-#                                   where it likes), up: sets helper_pid, adds it
-#                                   to $others, and parent (its id, 0x...)
+#   start_parent_window HELPER [X Y W H]
+#                                   the window of another client, made by
+#                                   "x11_test_helper parent" (white, 400 x 300
+#                                   asking for 50, 50 unless told; a window
+#                                   manager may place it where it likes), up: sets
+#                                   helper_pid, adds it to $others, and parent
+#                                   (its id, 0x...)
 #   start_panel HELPER              a desktop panel along the bottom edge, made by
 #                                   "x11_test_helper panel" (a dock 24 pixels high
 #                                   in 254, 1, 253), up and shown there: sets
@@ -40,16 +42,19 @@ window_in_tree() {
   echo "$id"
 }
 
+parents_made=0
 start_parent_window() {
-  "$1" parent >"$work/parent.log" 2>&1 &
+  local helper=$1 log=$work/parent-$((++parents_made)).log
+  shift
+  "$helper" parent "$@" >"$log" 2>&1 &
   helper_pid=$!
   others+=("$helper_pid")
   for _ in $(seq 100); do
-    grep -Eq '^0x[0-9a-f]+$' "$work/parent.log" && break
+    grep -Eq '^0x[0-9a-f]+$' "$log" && break
     sleep 0.1
   done
-  parent=$(head -n 1 "$work/parent.log")
-  [ -n "$parent" ] || fail "the helper made no parent window"
+  parent=$(grep -E '^0x[0-9a-f]+$' "$log" | head -n 1)
+  [ -n "$parent" ] || fail "the helper made no parent window${*:+ at $*}"
 }
 
 start_panel() {
