@@ -6,7 +6,7 @@
 # (xdotool) and read back from the screen (import) and from the option store:
 #   1. /s: the arena full screen, all four paddle colours on it, the window
 #      (and a manager's frame around it) covering the whole screen and the
-#      panel; a second /s while it runs ends at once with 0; a key press ends
+#      panel, the program's icon on it; a second /s while it runs ends at once with 0; a key press ends
 #      the first with 0, with no focus given to it but by the manager;
 #      the mouse: the first moves and moves of up to 4 pixels (x plus y) keep
 #      it running, a move of 5 pixels from where it started ends it with 0;
@@ -32,7 +32,7 @@ helper=$2
 png_pixels=$3
 wm=${4:-none}
 . "$(dirname "$0")/../support/end_to_end.sh"
-require_tools Xvfb xdotool xwininfo import python3
+require_tools Xvfb xdotool xwininfo xprop import python3
 
 begin_work quorvellan-e2e
 
@@ -112,6 +112,9 @@ give_focus() {
 test_full_screen() {
   start_saver
   [ "$(window_geometry "$screen")" = "0 0 1024x768" ] || fail "full screen: the window is not the whole screen"
+  # What a window manager shows of it: the program's icon.
+  xprop -id "$screen" _NET_WM_ICON 2>/dev/null | grep -q "Icon (32 x 32)" ||
+    fail "full screen: the window has no 32 x 32 _NET_WM_ICON"
 
   "$saver" /s >"$work/second.log" 2>&1 &
   local second_pid=$!
