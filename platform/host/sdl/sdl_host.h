@@ -159,7 +159,12 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   // x11_discovery.cpp
   void TagWindow(const HostedWindow& w, const char* className, const char* caption);
   void SetWindowIcon(const HostedWindow& w, const HostIconImage* icons, DWORD iconCount);
+  // The claim of a class and caption (see x11_discovery.cpp).
+  unsigned long ClaimAtom(const char* className, const char* caption);
+  DWORD ClaimOrFindHolder(const char* className, const char* caption);  // another process's holder, or 0
+  void HoldClaim(const HostedWindow& w, const char* className, const char* caption);
   void KeepClientWhereAsked(const HostedWindow& w);  // static gravity, before the first show
+  void AskForFullScreen(const HostedWindow& w);      // _NET_WM_STATE_FULLSCREEN, before the first show
   bool ActivateForeign(unsigned long xWindow);
   unsigned long ActiveX11Window();  // _NET_ACTIVE_WINDOW of the root, 0 when the WM does not say
 
@@ -173,6 +178,7 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   unsigned long utf8Atom_ = 0;       // UTF8_STRING
   unsigned long pidAtom_ = 0;        // _NET_WM_PID
   unsigned long activeAtom_ = 0;     // _NET_ACTIVE_WINDOW
+  unsigned long claimWindow_ = 0;    // holds our claims until their windows are made
 
   // Waiting: WakeUp writes a byte into the pipe, which the wait polls with the X connections.
   int wakePipe_[2] = {-1, -1};

@@ -4,9 +4,10 @@
 // A top-level window is an SDL window at the requested screen rectangle,
 // which SDL takes as its client area; the window manager's frame, if there
 // is one, lies outside it. The full-screen pop-up is a borderless window of
-// the desktop's size (SDL_WINDOW_FULLSCREEN_DESKTOP: the real mode never
-// changes), kept above the others when it is topmost. Windows are not
-// resizable: the window system is not told of size changes.
+// the primary monitor's size in the window manager's full-screen state (the
+// real mode never changes; x11_discovery.cpp), kept above the others when it
+// is topmost. Windows are not resizable: the window system is not told of
+// size changes.
 #include <SDL.h>
 
 #include <cstdio>
@@ -64,8 +65,13 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
   windows_.push_back(made);
   if (!request.foreignParent) {
     TagWindow(windows_.back(), request.className, request.caption);
+    HoldClaim(windows_.back(), request.className, request.caption);
     SetWindowIcon(windows_.back(), request.icons, request.iconCount);
-    if (!request.fullScreen) KeepClientWhereAsked(windows_.back());
+    if (request.fullScreen) {
+      AskForFullScreen(windows_.back());
+    } else {
+      KeepClientWhereAsked(windows_.back());
+    }
   }
   if (request.fullScreen && request.topmost) CoverOtherMonitors(windows_.back());  // the saver hides every monitor
   return true;
@@ -75,7 +81,7 @@ bool SdlHost::CreateSdlWindow(const HostWindowRequest& request, HostedWindow& ma
   Uint32 flags = request.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   RECT rect = request.rect;
   if (request.fullScreen) {
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+    flags |= SDL_WINDOW_BORDERLESS;
     rect = ScreenRect();
   }
   if (request.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;

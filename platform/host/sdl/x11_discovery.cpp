@@ -8,8 +8,19 @@
 // inside frames of their own, and takes the first tagged window of another
 // process whose class and caption match (case-insensitively, as FindWindowA
 // compares them; a null caption matches any).
+//
+// A search for a class and caption also claims the pair for this process
+// when no other process holds it, so that of two processes that start
+// together (two /s within milliseconds) only one goes on to make the window
+// the other looks for: both would otherwise find none and both make one. The
+// claim is an X selection named after the pair, tested and taken under a
+// server grab; an unmapped window of ours holds it until our window of that
+// class and caption is made, which then holds it itself. The server drops a
+// claim when its holder goes, so a process that ends, or a saver window
+// that closes, frees the pair.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,8 +91,79 @@ void SdlHost::KeepClientWhereAsked(const HostedWindow& w) {
   X11RequestsSucceeded(x_);  // set before the window is first shown
 }
 
+// A full-screen window is a borderless window of the primary monitor's size
+// that asks the window manager, before it is first shown, to keep it in the
+// full-screen state (over panels) on its monitor; with no manager it covers
+// the monitor as it is. SDL's own full-screen state is not used: taking a
+// window out of it, as SDL does on destroying one, waits for the window
+// manager to answer, and without one it waits about 100 ms for nothing.
+void SdlHost::AskForFullScreen(const HostedWindow& w) {
+  if (!x_ || !w.xWindow) return;
+  const Atom state = XInternAtom(x_, "_NET_WM_STATE", False);
+  const Atom fullScreen = XInternAtom(x_, "_NET_WM_STATE_FULLSCREEN", False);
+  std::vector<long> states;  // what SDL has asked for already (above others, for a topmost window)
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x_, w.xWindow, state, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32) {
+    const long* atoms = reinterpret_cast<const long*>(data);
+    states.assign(atoms, atoms + count);
+  }
+  if (data) XFree(data);
+  if (std::find(states.begin(), states.end(), long(fullScreen)) == states.end()) states.push_back(long(fullScreen));
+  XChangeProperty(x_, w.xWindow, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(states.data()),
+                  int(states.size()));
+  X11RequestsSucceeded(x_);  // set before the window is first shown
+}
+
+namespace {
+
+std::string LowerAscii(const char* text) {
+  std::string lower = text ? text : "";
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return lower;
+}
+
+}  // namespace
+
+unsigned long SdlHost::ClaimAtom(const char* className, const char* caption) {
+  const std::string name = "_QUORVELLAN_CLAIM " + LowerAscii(className) + "\n" + LowerAscii(caption);
+  return XInternAtom(x_, name.c_str(), False);
+}
+
+DWORD SdlHost::ClaimOrFindHolder(const char* className, const char* caption) {
+  const Atom claim = ClaimAtom(className, caption);
+  if (!claimWindow_) {
+    XSetWindowAttributes attributes{};
+    claimWindow_ = XCreateWindow(x_, DefaultRootWindow(x_), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0,
+                                 &attributes);
+  }
+  XGrabServer(x_);
+  const ::Window holder = XGetSelectionOwner(x_, claim);
+  if (holder == 0) XSetSelectionOwner(x_, claim, claimWindow_, CurrentTime);
+  XUngrabServer(x_);
+  X11RequestsSucceeded(x_);
+  if (holder == 0 || holder == claimWindow_ || FindX(holder)) return 0;  // ours, or nobody's until now
+  return DWORD(holder);
+}
+
+void SdlHost::HoldClaim(const HostedWindow& w, const char* className, const char* caption) {
+  if (!x_ || !w.xWindow || !caption) return;
+  const Atom claim = ClaimAtom(className, caption);
+  if (!claimWindow_ || XGetSelectionOwner(x_, claim) != claimWindow_) return;  // not ours to pass on
+  XSetSelectionOwner(x_, claim, w.xWindow, CurrentTime);
+  X11RequestsSucceeded(x_);
+}
+
 DWORD SdlHost::FindOtherProcessWindow(const char* className, const char* caption) {
   if (!x_ || !className) return 0;
+  if (caption) {
+    if (const DWORD holder = ClaimOrFindHolder(className, caption)) return holder;
+  }
   const long ourPid = long(getpid());
   // Depth-first over an explicit stack of (window, depth).
   std::vector<std::pair<::Window, int>> pending{{DefaultRootWindow(x_), 0}};

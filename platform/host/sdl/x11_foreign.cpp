@@ -121,6 +121,8 @@ void SdlHost::CloseX11() {
   if (!x_) return;
   if (blankCursor_) XFreeCursor(x_, blankCursor_);
   blankCursor_ = 0;
+  if (claimWindow_) XDestroyWindow(x_, claimWindow_);  // its claims go with it
+  claimWindow_ = 0;
   RemoveX11Trap();
   XCloseDisplay(x_);
   x_ = nullptr;
