@@ -24,19 +24,11 @@ png_pixels=$4
 require_tools Xvfb xdotool xwininfo import python3
 command -v dbus-daemon >/dev/null 2>&1 || { echo "SKIP: dbus-daemon is not installed"; exit 77; }
 
-# Under the sanitizers: what system libraries keep for the life of the
-# process is not the saver's leak (the SDL host's list).
-here=$(cd "$(dirname "$0")" && pwd)
-export LSAN_OPTIONS="suppressions=$here/../lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
 begin_work quorvellan-power
 
 start_virtual_display 600 639 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-export NO_AT_BRIDGE=1
-export XDG_CONFIG_HOME=$work/config  # the built-in options, whatever the user running the test chose
-mkdir -p "$XDG_CONFIG_HOME"
+saver_environment  # the built-in options, whatever the user running the test chose
 
 # The private bus: anyone may own any name and send to anyone, as on a
 # system bus whose policy lets local clients send signals; only the stand-in
