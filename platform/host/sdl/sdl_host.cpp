@@ -17,6 +17,7 @@
 
 #include "host/no_display/no_display_windows.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/x11_trap.h"
 #include "win32/window_system.h"
 
 #include <X11/Xlib.h>  // last: its macros (None, Bool, Status) must not reach our headers
@@ -37,6 +38,8 @@ bool InstallSdlHost() {
   theHost.display = &theSdlHost;
   return true;
 }
+
+void ClaimX11Handlers() { ClaimX11Trap(); }
 
 void RemoveSdlHost() {
   RemoveNoDisplayWindows();

@@ -61,6 +61,10 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
     XClearWindow(sdlX_, xWindow);
     XFlush(sdlX_);
   }
+  if (request.foreignParent && !PlaceForeignChild(request, made)) {
+    DestroyForeignChild(made);
+    return false;
+  }
   windows_.push_back(made);
   if (!request.foreignParent) {
     TagWindow(windows_.back(), request.className, request.caption);
