@@ -203,7 +203,7 @@ bool SdlHost::CreateForeignChild(const HostWindowRequest& request, HostedWindow&
   made.xWindow = child;
   made.foreignParent = parent;
   if (!X11RequestsSucceeded(x_)) {
-    std::fprintf(stderr, "quorvellan: cannot make a window inside the parent window 0x%lx\n", parent);
+    std::fprintf(stderr, "quorvellan: cannot make the window to put inside the parent window 0x%lx\n", parent);
     XDestroyWindow(x_, child);
     X11RequestsSucceeded(x_);
     return false;
@@ -222,9 +222,10 @@ bool SdlHost::CreateForeignChild(const HostWindowRequest& request, HostedWindow&
   return true;
 }
 
-// SDL's connection has sent all it had about the child (SyncSdlConnection),
-// so whatever SDL asks later about a child that went with its parent only
-// earns errors, which the trap drops.
+// SDL has had the answers to all it asked about the child while the child
+// was ours alone (SyncSdlConnection waited for them); what it sends later
+// about a child that went with its parent only earns errors, which the trap
+// drops.
 bool SdlHost::PlaceForeignChild(const HostWindowRequest& request, HostedWindow& made) {
   const ::Window parent = made.foreignParent, child = made.xWindow;
   // The parent's end (DestroyNotify) comes by its StructureNotifyMask; its
