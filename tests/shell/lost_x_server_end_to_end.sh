@@ -40,7 +40,7 @@ for row in "/s|TERM" "/s|KILL" "/p|TERM" "/c|TERM"; do
   mode=${row%|*}
   signal=${row#*|}
   what="quorvellan $mode when the X server ends by SIG$signal"
-  start_virtual_display 650 699 "$work"
+  start_virtual_display 350 399 "$work"
   [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
   arguments=("$mode")
   if [ "$mode" = /p ]; then

@@ -48,7 +48,7 @@ expect_arena() {
 }
 
 # 1. The root window.
-start_virtual_display 600 649 "$work"
+start_virtual_display 300 349 "$work"
 [ -n "$xvfb_pid" ] || fail "no virtual X server could be started"
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 [ $((root)) -lt $((0x100000)) ] || fail "the root window's id $root is not a small one"
@@ -65,7 +65,7 @@ wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=""
 
 # 2. A client's window on a server of many clients.
-start_virtual_display 600 649 "$work" 1024x768 -maxclients 2048
+start_virtual_display 300 349 "$work" 1024x768 -maxclients 2048
 [ -n "$xvfb_pid" ] || fail "no virtual X server with -maxclients 2048 could be started"
 client_ids=()
 for how in saver launcher-id launcher-root; do
