@@ -13,8 +13,10 @@
 //
 // Foreign windows (another program's, such as the preview parent named on the
 // command line) are numbered by the host's own window ids (X11 window ids on
-// the SDL backend); the window system passes those numbers through as HWND
-// values and never mixes them up with its own handles.
+// the SDL backend), non-zero and below 0x20000000 as X11's are (their top
+// three bits are clear) and of any value below that; the window system
+// passes those numbers through as HWND values, and its own handles lie
+// above them (win32/window_table.h), so the two never mix.
 //
 // Not here: pixels (host_display.h), modal dialogs (the dialog host).
 #pragma once

@@ -14,15 +14,18 @@ namespace {
 
 constexpr DWORD kIndexBits = 9;
 constexpr DWORD kIndexMask = (1u << kIndexBits) - 1;
-constexpr WORD kGenerationLimit = 2048;  // 11 bits: the handle stays below 0x00100000
+constexpr WORD kGenerationLimit = 2048;  // 11 bits, in bits 9-19
+constexpr DWORD kHandleBits = 0x000FFFFF;  // slot and generation; the tag stands above them
 constexpr UINT kFirstAtom = 0xC000;
 constexpr UINT kAtomCount = 0x4000;
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 WindowSlot* SlotOf(DWORD value) {
+  if ((value & ~kHandleBits) != kOwnWindowTag) return nullptr;  // a foreign id, or nothing
+  value &= kHandleBits;
   const DWORD index = value & kIndexMask;
-  if (value == 0 || value >= kFirstForeignWindow || index == 0 || index > kWindowSlotCount) return nullptr;
+  if (index == 0 || index > kWindowSlotCount) return nullptr;
   WindowSlot& slot = theWindows.windows.slots[index - 1];
   if (!slot.window || slot.generation != (value >> kIndexBits)) return nullptr;
   return &slot;
@@ -44,7 +47,7 @@ WindowRecord* LookUpWindow(HWND window) {
 
 bool IsForeignWindow(HWND window) {
   const auto value = reinterpret_cast<std::uintptr_t>(window);
-  return value >= kFirstForeignWindow && value <= 0xFFFFFFFFu && theHost.windows &&
+  return value != 0 && value < kForeignWindowLimit && theHost.windows &&
          theHost.windows->ForeignWindowExists(DWORD(value));
 }
 
@@ -55,7 +58,7 @@ WindowRecord* AllocateWindow() {
     if (slot.window) continue;
     if (slot.generation == 0) slot.generation = 1;
     slot.window = new WindowRecord{};
-    slot.window->handle = WindowFromValue(DWORD(slot.generation) << kIndexBits | (index + 1));
+    slot.window->handle = WindowFromValue(kOwnWindowTag | DWORD(slot.generation) << kIndexBits | (index + 1));
     slot.window->serial = theWindows.windows.nextSerial++;
     theWindows.windows.nextSlot = (index + 1) % kWindowSlotCount;
     ++theWindows.windows.liveCount;

@@ -2,11 +2,17 @@
 // small state that goes with them (activation, cursor, atoms). The message
 // queue and the timers are in message_queue.h.
 //
-// Window handles are 32-bit numbers below 0x00100000: the slot number plus
+// Window handles are 32-bit numbers with bit 30 set: the slot number plus
 // one in bits 0-8 and the slot's generation (1..2047) in bits 9-19. Slots are
 // taken round-robin and the generation advances when a slot is freed, so a
 // destroyed window's handle stays invalid through about a million creations.
-// Anything from 0x00100000 up can only be a foreign window (an X11 window id).
+// An X11 resource id never has any of its top three bits set (the core
+// protocol keeps them clear), so every non-zero number below 0x20000000 is a
+// foreign window's id (an X11 window), whatever its value: the root window
+// and the windows of a server with many clients have small ones. Bit 31 stays
+// clear, so a handle read as a LONG (GWL_HWNDPARENT) is positive and comes
+// back unchanged when widened to a pointer again. Numbers from 0x20000000 up
+// that are not live handles of ours name nothing.
 //
 // Every function here runs on the process's one thread. Window procedures may
 // destroy windows at any call out, so callers hold handles across calls, never
@@ -66,7 +72,8 @@ struct WindowRecord {
 };
 
 inline constexpr DWORD kWindowSlotCount = 511;
-inline constexpr DWORD kFirstForeignWindow = 0x00100000;
+inline constexpr DWORD kOwnWindowTag = 0x40000000;       // set in every handle of ours
+inline constexpr DWORD kForeignWindowLimit = 0x20000000;  // X11 ids are below it
 
 struct WindowSlot {
   WindowRecord* window;    // null when free
@@ -104,7 +111,7 @@ extern WindowTableRecord theWindows;
 DWORD WindowHandleValue(HWND window);            // the 32-bit number, 0 for pointers wider than that
 HWND WindowFromValue(DWORD value);
 WindowRecord* LookUpWindow(HWND window);         // own live windows only (also while being destroyed)
-bool IsForeignWindow(HWND window);               // a foreign id the host confirms
+bool IsForeignWindow(HWND window);               // a number below kForeignWindowLimit the host confirms
 std::vector<HWND> WindowsInCreationOrder();      // every live own window
 std::vector<HWND> ChildrenOf(HWND window);       // own children, creation order
 bool IsSelfOrDescendant(HWND window, HWND ancestor);

@@ -5,7 +5,9 @@
 
 namespace {
 
-constexpr std::uint64_t kLargestId = 0xFFFFFFFFu;
+// X11 resource ids have their top three bits clear (the core protocol): a
+// number above this names no window, and the saver would take it for none.
+constexpr std::uint64_t kLargestId = 0x1FFFFFFFu;
 
 int DigitValue(char c, unsigned base) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -21,7 +23,7 @@ LauncherRequest Refused(std::string problem) { return {0, std::move(problem)}; }
 
 std::string NotAnId(std::string_view where, std::string_view text) {
   return std::string(where) + " '" + std::string(text) +
-         "' is not an X11 window id (0x and hexadecimal digits, or decimal; 1 to 0xffffffff)";
+         "' is not an X11 window id (0x and hexadecimal digits, or decimal; 1 to 0x1fffffff)";
 }
 
 }  // namespace

@@ -19,7 +19,9 @@ struct LauncherRequest {
 inline constexpr const char* LauncherUsage = "usage: quorvellan-xscreensaver [--root | --window-id ID]";
 
 // An X11 window id: "0x" or "0X" and hexadecimal digits, or decimal digits,
-// nothing else (no sign, no blanks); not 0, and at most 32 bits (X ids are 29).
+// nothing else (no sign, no blanks); 1 to 0x1fffffff, as X11 ids are (29 bits).
+// Small ids are windows too: the root window's, and every client's on a
+// server that takes 1024 clients or more.
 std::optional<std::uint32_t> ParseWindowId(std::string_view text);
 
 // Reads the launcher's arguments (argv[0] is the program) with the value of

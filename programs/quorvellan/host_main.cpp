@@ -6,7 +6,9 @@
 // its exit code (ExitProcess; -1 arrives as 255). With the SDL host comes
 // the watcher of logind, the source of what Windows sends as power
 // broadcasts; it is removed at exit (ExitProcess runs the atexit handlers),
-// while the SDL host it wakes is still installed.
+// while the SDL host it wakes is still installed. A lost connection to the
+// X server ends every mode with 255 (-1) and one line on stderr, whichever
+// backend's connection it was.
 //
 // No backend is needed by every mode, and none is fatal: without the SDL
 // host the saver window cannot be made and the saver modes end at once;
@@ -28,6 +30,7 @@ int main() {
   // said so in its one line.
   if (InstallSdlHost()) {
     InstallGtkDialogs();
+    ClaimX11Handlers();  // GTK's display put GDK's Xlib handlers over the SDL host's
     InstallLogindPower();
     std::atexit(RemoveLogindPower);
   }

@@ -18,7 +18,7 @@ struct IdCase {
   std::optional<std::uint32_t> id;
 };
 
-TEST(WindowId, AcceptsHexadecimalWithPrefixAndDecimalUpTo32Bits) {
+TEST(WindowId, AcceptsHexadecimalWithPrefixAndDecimalUpTo29Bits) {
   const IdCase cases[] = {
       {"0x600008", 0x600008u},
       {"0X400EE5", 0x400EE5u},           // XScreenSaver writes upper-case digits
@@ -26,8 +26,11 @@ TEST(WindowId, AcceptsHexadecimalWithPrefixAndDecimalUpTo32Bits) {
       {"6291464", 6291464u},
       {"007", 7u},
       {"1", 1u},
-      {"0xffffffff", 0xFFFFFFFFu},
-      {"4294967295", 0xFFFFFFFFu},
+      {"1293", 1293u},                   // a root window
+      {"0x40001", 0x40001u},             // a client's window on a server of 1024 clients or more
+      {"0xfffff", 0xFFFFFu},
+      {"0x1fffffff", 0x1FFFFFFFu},       // the largest X11 id
+      {"536870911", 0x1FFFFFFFu},
       {"0x000000000000000001", 1u},      // leading zeros are not digits of value
   };
   for (const IdCase& c : cases) {
@@ -40,6 +43,8 @@ TEST(WindowId, RefusesEmptyZeroJunkAndOverflow) {
   const char* const refused[] = {
       "", "0x", "0X", "x10",
       "0", "0x0", "0000", "0x00000000",  // no window has the id 0
+      "0x20000000", "536870912",         // one past the X11 ids: their top three bits are clear
+      "0x40000201", "0x80000000", "0xffffffff", "4294967295",
       "4294967296", "0x100000000",       // one past 32 bits
       "18446744073709551617",            // 2^64 + 1: wraps to 1 in 64 bits if unchecked
       "0x10000000000000001",             // the same in hexadecimal
@@ -74,6 +79,9 @@ TEST(LauncherArguments, TakesTheWindowFromTheOptionOrTheDaemonsEnvironment) {
       {{"--window-id", "0x10", "--root"}, "0x20", 0x10u, nullptr},
       {{"--window-id", "0x10", "-window-id", "0x11"}, nullptr, 0x11u, nullptr},
       {{"--window-id", "0x10"}, "not an id", 0x10u, nullptr},  // the environment is not read then
+      // Small ids: the root window, a window on a server of many clients.
+      {{"--root"}, "0x50D", 0x50Du, nullptr},
+      {{"--window-id", "0x40001"}, nullptr, 0x40001u, nullptr},
       // No window.
       {{}, nullptr, 0, "XSCREENSAVER_WINDOW is not set"},
       {{"--root"}, "", 0, "XSCREENSAVER_WINDOW is not set"},
@@ -84,6 +92,8 @@ TEST(LauncherArguments, TakesTheWindowFromTheOptionOrTheDaemonsEnvironment) {
       {{"--window-id", ""}, nullptr, 0, "--window-id '' is not an X11 window id"},
       {{"--window-id", "0"}, "0x20", 0, "--window-id '0' is not an X11 window id"},
       {{"--window-id", "0x100000000"}, nullptr, 0, "--window-id '0x100000000' is not"},
+      {{"--window-id", "0x20000000"}, nullptr, 0, "--window-id '0x20000000' is not"},
+      {{"--root"}, "0xFFFFFFFF", 0, "XSCREENSAVER_WINDOW '0xFFFFFFFF' is not"},
       {{"--window-id", "--root"}, "0x20", 0, "--window-id '--root' is not"},
       {{"--window-id", "0x10", "--window-id", "junk"}, nullptr, 0, "--window-id 'junk' is not"},
       // Anything else, so that a mistyped option does not draw somewhere.

@@ -89,7 +89,7 @@ test_refusals() {
   local case args environment status
   # "arguments|XSCREENSAVER_WINDOW" (- for not set)
   for case in "|-" "--root|-" "--root|" "--window-id|0x20" "--window-id 0x|-" "-window-id 0|-" \
-              "--window-id 0x100000000|-" "--window-id 12ab|-" "--root|0xzz" "|-1" "--bogus|0x20"; do
+              "--window-id 0x100000000|-" "--window-id 0x20000000|-" "--window-id 12ab|-" "--root|0xzz" "|-1" "--bogus|0x20"; do
     args=${case%|*}
     environment=${case##*|}
     # shellcheck disable=SC2086 # the words are the command line

@@ -1,6 +1,7 @@
 # virtual_display.sh: sourced by end-to-end test scripts. start_virtual_display
-# FIRST LAST LOGDIR [SIZE] starts Xvfb (SIZE as WIDTHxHEIGHT at 24 bits, or
-# WIDTHxHEIGHTxDEPTH; 1024x768 when not given) on the first display number in
+# FIRST LAST LOGDIR [SIZE [OPTION...]] starts Xvfb (SIZE as WIDTHxHEIGHT at 24 bits, or
+# WIDTHxHEIGHTxDEPTH; 1024x768 when not given; the OPTIONs go to Xvfb as
+# they are, such as -maxclients 2048) on the first display number in
 # FIRST..LAST that nobody holds, waits until it answers, exports DISPLAY and sets xvfb_pid; a race
 # lost to another server (its lock file names another process) moves on to
 # the next number. Returns 1 when none could be started. The caller kills
@@ -8,6 +9,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/process_wait.sh"  # kill_own
 start_virtual_display() {
   local first=$1 last=$2 logdir=$3 size=${4:-1024x768} n
+  shift $(($# < 4 ? $# : 4))
   [[ $size == *x*x* ]] || size=${size}x24
   xvfb_pid=""
   for n in $(seq "$first" "$last"); do
@@ -18,7 +20,7 @@ start_virtual_display() {
     # -noreset: by default the server resets when its last client leaves,
     # and a client that connects during the reset is refused (one probe
     # ending just before the next one starts).
-    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset >"$logdir/xvfb-$n.log" 2>&1 &
+    Xvfb ":$n" -screen 0 "$size" -nolisten tcp -noreset "$@" >"$logdir/xvfb-$n.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
       xwininfo -display ":$n" -root >/dev/null 2>&1 && break

@@ -150,16 +150,18 @@ DWORD OffscreenWindows::FindOtherProcessWindow(const char* className, const char
   return 0;
 }
 
-DWORD OffscreenWindows::AddForeignWindow(const RECT& clientRect, POINT screenOrigin) {
+DWORD OffscreenWindows::AddForeignWindow(const RECT& clientRect, POINT screenOrigin, DWORD id) {
+  if (id == 0) id = nextForeignId_++;
   const RECT size{0, 0, clientRect.right - clientRect.left, clientRect.bottom - clientRect.top};
-  foreign_.push_back(Foreign{nextForeignId_, size, screenOrigin, {}, {}, false});
-  return nextForeignId_++;
+  foreign_.push_back(Foreign{id, size, screenOrigin, {}, {}, false});
+  return id;
 }
 
-DWORD OffscreenWindows::AddOtherProcessWindow(const char* className, const char* caption) {
-  foreign_.push_back(Foreign{nextForeignId_, screen_, POINT{screen_.left, screen_.top}, className ? className : "",
+DWORD OffscreenWindows::AddOtherProcessWindow(const char* className, const char* caption, DWORD id) {
+  if (id == 0) id = nextForeignId_++;
+  foreign_.push_back(Foreign{id, screen_, POINT{screen_.left, screen_.top}, className ? className : "",
                              caption ? caption : "", true});
-  return nextForeignId_++;
+  return id;
 }
 
 void OffscreenWindows::RemoveForeignWindow(DWORD foreignWindow) {

@@ -64,11 +64,12 @@ class OffscreenWindows final : public HostWindowSystem {
   void SetScreenRect(const RECT& screen) { screen_ = screen; }
   void SetCursorPosition(POINT screen) { cursor_ = screen; }
 
-  // Other programs' windows, numbered from 0x00400000 like X11 ids. Removing
-  // a foreign window tells its children (HostForeignParentGone) at the next
-  // WaitForEvents.
-  DWORD AddForeignWindow(const RECT& clientRect, POINT screenOrigin);
-  DWORD AddOtherProcessWindow(const char* className, const char* caption);  // FindWindowA finds it
+  // Other programs' windows, numbered from 0x00400000 like X11 ids, or with
+  // the X11 id `id` when it is not 0 (an id that is taken already is the
+  // caller's mistake). Removing a foreign window tells its children
+  // (HostForeignParentGone) at the next WaitForEvents.
+  DWORD AddForeignWindow(const RECT& clientRect, POINT screenOrigin, DWORD id = 0);
+  DWORD AddOtherProcessWindow(const char* className, const char* caption, DWORD id = 0);  // FindWindowA finds it
   void RemoveForeignWindow(DWORD foreignWindow);
 
   // Events, delivered in this order by the next WaitForEvents.

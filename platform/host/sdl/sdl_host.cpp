@@ -17,6 +17,7 @@
 
 #include "host/no_display/no_display_windows.h"
 #include "host/sdl/sdl_keys.h"
+#include "host/sdl/x11_trap.h"
 #include "win32/window_system.h"
 
 #include <X11/Xlib.h>  // last: its macros (None, Bool, Status) must not reach our headers
@@ -38,6 +39,8 @@ bool InstallSdlHost() {
   return true;
 }
 
+void ClaimX11Handlers() { ClaimX11Trap(); }
+
 void RemoveSdlHost() {
   RemoveNoDisplayWindows();
   if (theHost.windows == &theSdlHost) theHost.windows = nullptr;
@@ -55,6 +58,12 @@ bool SdlHost::Start() {
   // A preview or a configuration dialog must not keep the desktop's own
   // screen saver from starting, which SDL does by default.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The software renderer (always, inside a foreign window) draws into the
+  // window's surface; SDL would keep that surface as an OpenGL texture, and
+  // Mesa's software OpenGL, presenting into a window that just went with
+  // its foreign parent, reads past its own buffers. The native surface's X
+  // image requests only earn errors then, which the trap drops.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quorvellan: cannot open the display: %s\n", SDL_GetError());
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();

@@ -46,6 +46,12 @@ bool InstallSdlHost();
 // Destroys every window and renderer, closes the connections and uninstalls
 // itself. Harmless when the host is not installed.
 void RemoveSdlHost();
+// Puts the host's Xlib handlers back over those another library installed
+// since (GTK does when it opens its display), so that errors about foreign
+// windows are still seen and a lost X connection, whichever it is, still
+// ends the process with 255 and one line on stderr (x11_trap.h). Harmless
+// when the host is not installed.
+void ClaimX11Handlers();
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -139,7 +145,8 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   // x11_foreign.cpp
   bool OpenX11();
   void CloseX11();
-  bool CreateForeignChild(const HostWindowRequest& request, HostedWindow& made);
+  bool CreateForeignChild(const HostWindowRequest& request, HostedWindow& made);  // unplaced: a child of the root
+  bool PlaceForeignChild(const HostWindowRequest& request, HostedWindow& made);   // into the parent, once SDL is done
   void DestroyForeignChild(HostedWindow& w);
   bool DeliverX11(_XEvent& event);  // true when it reached a window of ours
   void ShowForeignChild(HostedWindow& w, bool visible);

@@ -42,7 +42,8 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
   // software one: the owner may destroy that window (and ours with it) at any
   // moment, and Mesa's software OpenGL, presenting into a window that just
   // went, reads past its own buffers; the software driver's image requests
-  // only earn an X error, which the trap drops.
+  // (SDL_HINT_FRAMEBUFFER_ACCELERATION is off: sdl_host.cpp) only earn an X
+  // error, which the trap drops.
   if (!request.foreignParent) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_PRESENTVSYNC);
   if (!made.renderer) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_SOFTWARE);
   // A display SDL cannot draw on (8 bits per pixel) still gets the window,
@@ -61,6 +62,10 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
     XSetWindowBackground(sdlX_, xWindow, BlackPixel(sdlX_, DefaultScreen(sdlX_)));
     XClearWindow(sdlX_, xWindow);
     XFlush(sdlX_);
+  }
+  if (request.foreignParent && !PlaceForeignChild(request, made)) {
+    DestroyForeignChild(made);
+    return false;
   }
   windows_.push_back(made);
   if (!request.foreignParent) {

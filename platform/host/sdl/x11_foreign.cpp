@@ -1,11 +1,14 @@
 // x11_foreign.cpp: our own Xlib connection and the windows of other programs
 // on it. A window handle named on the command line (the preview parent) is an
 // X11 window id. A child inside it is an X window we make on our connection
-// and hand to SDL (SDL_CreateWindowFrom) so that its renderer draws there;
+// and hand to SDL (SDL_CreateWindowFrom) so that its renderer draws there,
+// moved into the parent only once SDL has set it up (CreateForeignChild);
 // SDL selects no input on a window it did not make, so the child's input,
 // exposes and the parent's end are read here, from our connection. The child
 // follows nothing: no resize tracking, no move with the parent's contents.
 #include <SDL.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,10 +24,11 @@
 
 namespace {
 
-// The one record the error handler needs: Xlib passes handlers no context.
+// The one record the handlers need: Xlib passes handlers no context.
 struct X11ErrorTrap {
   Display* own;                        // our connection: errors on it are noted, never fatal
-  XErrorHandler previous;              // the handler before ours (SDL's), for everything else
+  XErrorHandler previous;              // the handler before ours (Xlib's, or GDK's once claimed), for the rest
+  XIOErrorHandler previousLost;        // the same for a lost connection, given back by RemoveX11Trap
   unsigned char lastError;             // error_code of the last error on `own`, 0 when none
   std::vector<unsigned long> fragile;  // windows that vanish without our say
 };
@@ -38,6 +42,16 @@ int NoteX11Error(Display* display, XErrorEvent* error) {
   }
   if (std::find(trap.fragile.begin(), trap.fragile.end(), error->resourceid) != trap.fragile.end()) return 0;
   return trap.previous ? trap.previous(display, error) : 0;
+}
+
+// Whichever connection broke (ours, SDL's, GDK's), the process cannot go on:
+// every backend it has stands on the X server. Xlib ends the process itself
+// if this returns; nothing that talks to the server can run any more, so
+// neither can the exit handlers: the one line, and out.
+[[noreturn]] int EndOnLostX11Connection(Display*) {
+  static constexpr char kLine[] = "quorvellan: the connection to the X server was lost\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  _exit(255);
 }
 
 // VK_* codes of the keys a child window may get; 0 for others.
@@ -81,10 +95,20 @@ void InstallX11Trap(Display* own) {
   theX11ErrorTrap.own = own;
   theX11ErrorTrap.lastError = 0;
   theX11ErrorTrap.previous = XSetErrorHandler(NoteX11Error);
+  theX11ErrorTrap.previousLost = XSetIOErrorHandler(EndOnLostX11Connection);
+}
+
+void ClaimX11Trap() {
+  X11ErrorTrap& trap = theX11ErrorTrap;
+  if (!trap.own) return;
+  // Twice in a row must not make ours its own predecessor.
+  if (const XErrorHandler before = XSetErrorHandler(NoteX11Error); before != NoteX11Error) trap.previous = before;
+  XSetIOErrorHandler(EndOnLostX11Connection);  // GDK's would end the process with 1
 }
 
 void RemoveX11Trap() {
   XSetErrorHandler(theX11ErrorTrap.previous);
+  XSetIOErrorHandler(theX11ErrorTrap.previousLost);
   theX11ErrorTrap = X11ErrorTrap{};
 }
 
@@ -150,6 +174,15 @@ bool SdlHost::ForeignClientRect(DWORD foreignWindow, RECT& clientRect, POINT& sc
   return true;
 }
 
+// The foreign parent can go at any moment, and its children with it; SDL
+// reads the window it is handed (its attributes, its visual) and takes the
+// answers on trust, so a window that vanished under it in SDL_CreateWindowFrom
+// or in its renderer's set-up was a crash. So SDL gets a child of the root
+// that only we destroy, unmapped and left alone by window managers
+// (override-redirect), and it goes into the parent only once SDL has done
+// with it (PlaceForeignChild). The parent's end before that fails the
+// creation; after it, the child goes with the parent, which is reported as
+// the parent's end.
 bool SdlHost::CreateForeignChild(const HostWindowRequest& request, HostedWindow& made) {
   const ::Window parent = request.foreignParent;
   XWindowAttributes attributes;
@@ -158,31 +191,29 @@ bool SdlHost::CreateForeignChild(const HostWindowRequest& request, HostedWindow&
     std::fprintf(stderr, "quorvellan: the parent window 0x%lx does not exist\n", parent);
     return false;
   }
-  AddFragileX11Window(parent);
-  // The parent's end (DestroyNotify) comes by its StructureNotifyMask; its
-  // children's ends by SubstructureNotifyMask. Other clients' selections on
-  // it are not disturbed: each client has its own mask.
-  XSelectInput(x_, parent, StructureNotifyMask | SubstructureNotifyMask);
   const RECT& r = request.rect;
-  const ::Window child =
-      XCreateSimpleWindow(x_, parent, r.left, r.top, unsigned(std::max<LONG>(r.right - r.left, 1)),
-                          unsigned(std::max<LONG>(r.bottom - r.top, 1)), 0, 0, BlackPixel(x_, DefaultScreen(x_)));
-  XSelectInput(x_, child,
-               ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                   FocusChangeMask | StructureNotifyMask);
-  if (request.visible) XMapWindow(x_, child);
-  if (!X11RequestsSucceeded(x_)) {  // the parent went in the meantime
-    std::fprintf(stderr, "quorvellan: the parent window 0x%lx is gone\n", parent);
-    XDestroyWindow(x_, child);
-    XSelectInput(x_, parent, NoEventMask);
-    X11RequestsSucceeded(x_);
-    RemoveFragileX11Window(parent);
-    return false;
-  }
-  AddFragileX11Window(child);
-  made.sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(child)));
+  XSetWindowAttributes own{};
+  own.background_pixel = BlackPixel(x_, DefaultScreen(x_));
+  own.border_pixel = 0;
+  own.override_redirect = True;  // also inside the root window (/p of the root), where a manager would frame it
+  own.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                   PointerMotionMask | FocusChangeMask | StructureNotifyMask;
+  const ::Window child = XCreateWindow(
+      x_, DefaultRootWindow(x_), r.left, r.top, unsigned(std::max<LONG>(r.right - r.left, 1)),
+      unsigned(std::max<LONG>(r.bottom - r.top, 1)), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWBackPixel | CWBorderPixel | CWOverrideRedirect | CWEventMask, &own);
   made.xWindow = child;
   made.foreignParent = parent;
+  if (!X11RequestsSucceeded(x_)) {
+    std::fprintf(stderr, "quorvellan: cannot make the window to put inside the parent window 0x%lx\n", parent);
+    XDestroyWindow(x_, child);
+    X11RequestsSucceeded(x_);
+    return false;
+  }
+  // Fragile from here to DestroyForeignChild, though only the parent can take it away.
+  AddFragileX11Window(parent);
+  AddFragileX11Window(child);
+  made.sdl = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(child)));
   if (!made.sdl) {
     std::fprintf(stderr, "quorvellan: cannot draw into the parent window 0x%lx: %s\n", parent, SDL_GetError());
     HostedWindow undone = made;
@@ -193,14 +224,32 @@ bool SdlHost::CreateForeignChild(const HostWindowRequest& request, HostedWindow&
   return true;
 }
 
-// Also undoes a half-made child (CreateForeignChild's failure path), which
+// SDL has had the answers to all it asked about the child while the child
+// was ours alone (SyncSdlConnection waited for them); what it sends later
+// about a child that went with its parent only earns errors, which the trap
+// drops.
+bool SdlHost::PlaceForeignChild(const HostWindowRequest& request, HostedWindow& made) {
+  const ::Window parent = made.foreignParent, child = made.xWindow;
+  // The parent's end (DestroyNotify) comes by its StructureNotifyMask; its
+  // children's ends by SubstructureNotifyMask. Other clients' selections on
+  // it are not disturbed: each client has its own mask.
+  XSelectInput(x_, parent, StructureNotifyMask | SubstructureNotifyMask);
+  XReparentWindow(x_, child, parent, request.rect.left, request.rect.top);
+  if (request.visible) XMapWindow(x_, child);
+  if (X11RequestsSucceeded(x_)) return true;
+  std::fprintf(stderr, "quorvellan: the parent window 0x%lx is gone\n", parent);
+  return false;  // the caller undoes the child (DestroyForeignChild)
+}
+
+// Also undoes a half-made child (CreateHostWindow's failure paths), which
 // windows_ does not hold.
 void SdlHost::DestroyForeignChild(HostedWindow& w) {
   const ::Window child = w.xWindow, parent = w.foreignParent;
   if (Find(w.handle) == &w) {
     Forget(w.handle);  // `w` ends here
-  } else if (w.sdl) {
-    SDL_DestroyWindow(w.sdl);
+  } else {
+    if (w.renderer) SDL_DestroyRenderer(w.renderer);
+    if (w.sdl) SDL_DestroyWindow(w.sdl);
   }
   XDestroyWindow(x_, child);
   bool parentWatched = false;

@@ -153,6 +153,34 @@ TEST_F(HostedWindowTest, FindWindowLooksAtOwnWindowsThenOtherProcesses) {
   EXPECT_EQ(GetForegroundWindow(), otherWindow);
 }
 
+// X11 ids of any value: a server started with many clients gives its
+// clients' windows ids below 2^20, and the root window's is smaller still.
+TEST_F(HostedWindowTest, OtherProcessWindowsOfEveryIdAreFoundAndBroughtForward) {
+  HWND own = Make(WS_POPUP, nullptr, RECT{0, 0, 10, 10}, "Own");
+  const DWORD ownLowBits = DWORD(reinterpret_cast<std::uintptr_t>(own)) & 0x000FFFFFu;
+  struct Row {
+    const char* caption;
+    DWORD id;
+  } rows[] = {
+      {"root", 0x0000050D},
+      {"many clients", 0x00040001},
+      {"own low bits", ownLowBits},
+      {"usual", 0x00600008},
+      {"largest", 0x1FFFFFFF},
+  };
+  for (const Row& r : rows) Host().AddOtherProcessWindow("OtherClass", r.caption, r.id);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.caption);
+    const HWND expected = reinterpret_cast<HWND>(std::uintptr_t{r.id});
+    EXPECT_EQ(FindWindowA("OtherClass", r.caption), expected);
+    EXPECT_TRUE(IsWindow(expected));
+    EXPECT_TRUE(SetForegroundWindow(expected));
+    EXPECT_EQ(GetForegroundWindow(), expected);
+  }
+  EXPECT_TRUE(SetForegroundWindow(own));
+  EXPECT_EQ(GetForegroundWindow(), own);
+}
+
 TEST_F(WindowTest, DisplayLessFindWindowAndForeground) {
   HWND w = Make(WS_POPUP, nullptr, RECT{0, 0, 10, 10}, "Screen Saver");
   EXPECT_EQ(FindWindowA(kClass, "Screen Saver"), w);
@@ -170,6 +198,8 @@ TEST_F(HostedWindowTest, DisplayFindsWindowsOfTheWindowSystem) {
   const DWORD foreign = Host().AddForeignWindow(RECT{0, 0, 160, 120}, POINT{400, 300});
   HWND full = Make(WS_POPUP, nullptr, RECT{0, 0, 1024, 768});
   HWND preview = Make(WS_CHILD, reinterpret_cast<HWND>(std::uintptr_t{foreign}), RECT{0, 0, 160, 120});
+  const DWORD lowForeign = Host().AddForeignWindow(RECT{0, 0, 80, 60}, POINT{20, 30}, 0x00040001);
+  HWND lowPreview = Make(WS_CHILD, reinterpret_cast<HWND>(std::uintptr_t{lowForeign}), RECT{0, 0, 80, 60});
   const HWND bare = reinterpret_cast<HWND>(std::uintptr_t{0x5A00});
   display.SetWindowClientRect(bare, RECT{1, 2, 3, 4});
   struct Row {
@@ -179,6 +209,7 @@ TEST_F(HostedWindowTest, DisplayFindsWindowsOfTheWindowSystem) {
   } rows[] = {
       {full, true, {0, 0, 1024, 768}},
       {preview, true, {400, 300, 560, 420}},
+      {lowPreview, true, {20, 30, 100, 90}},
       {bare, true, {1, 2, 3, 4}},
       {reinterpret_cast<HWND>(std::uintptr_t{0x5B00}), false, {}},
   };

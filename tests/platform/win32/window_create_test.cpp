@@ -117,14 +117,17 @@ TEST_F(WindowTest, DestroyedWindowTakesItsTimersAndQueuedMessages) {
   EXPECT_FALSE(KillTimer(w, 1));
 }
 
-TEST_F(WindowTest, HandlesAreSmallNumbersNeverReusedSoon) {
+// [SECTION] Handles
+// Ours can never be X11 ids (whose top three bits are always clear), and they
+// stay positive as LONGs, so a GWL_HWNDPARENT widened back gives the handle.
+TEST_F(WindowTest, HandlesAreNoX11IdsAndNeverReusedSoon) {
   std::set<std::uintptr_t> seen;
   HWND first = nullptr;
   for (int i = 0; i < 3000; ++i) {
     HWND w = CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     const auto value = reinterpret_cast<std::uintptr_t>(w);
-    ASSERT_NE(value, 0u);
-    ASSERT_LT(value, 0x00100000u);
+    ASSERT_GE(value, 0x20000000u) << "handle 0x" << std::hex << value << " could be an X11 id";
+    ASSERT_LE(value, 0x7FFFFFFFu) << "handle 0x" << std::hex << value << " is negative as a LONG";
     ASSERT_TRUE(seen.insert(value).second) << "handle 0x" << std::hex << value << " came back";
     if (!first) first = w;
     DestroyWindow(w);
@@ -132,6 +135,96 @@ TEST_F(WindowTest, HandlesAreSmallNumbersNeverReusedSoon) {
   EXPECT_FALSE(IsWindow(first));
   EXPECT_EQ(GetWindowLongA(first, GWL_STYLE), 0);
   EXPECT_EQ(SendMessageA(first, WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+HWND Handle(std::uintptr_t value) { return reinterpret_cast<HWND>(value); }
+HWND WidenedLong(LONG value) { return reinterpret_cast<HWND>(std::intptr_t{value}); }  // sign and all
+
+// Any X11 id names a foreign window, whatever its value, also one that
+// equals the low bits of a live handle of ours.
+TEST_F(HostedWindowTest, EveryX11IdIsAForeignWindow) {
+  HWND own = Make(WS_POPUP);
+  ASSERT_NE(own, nullptr);
+  const DWORD ownLowBits = DWORD(reinterpret_cast<std::uintptr_t>(own)) & 0x000FFFFFu;
+  struct Row {
+    const char* what;
+    DWORD id;
+  } rows[] = {
+      {"the smallest id", 0x00000001},
+      {"a root window", 0x0000050D},
+      {"a client's first window on a server of 1024 clients or more", 0x00040001},
+      {"our own window's handle without its tag", ownLowBits},
+      {"just below 2^20", 0x000FFFFF},
+      {"a usual client window", 0x00400000},
+      {"the largest id", 0x1FFFFFFF},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const HWND foreign = Handle(Host().AddForeignWindow(RECT{0, 0, 64, 48}, POINT{10, 20}, r.id));
+    EXPECT_TRUE(IsWindow(foreign));
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(foreign, &client));
+    EXPECT_EQ(std::vector<LONG>({client.left, client.top, client.right, client.bottom}),
+              std::vector<LONG>({0, 0, 64, 48}));
+    HWND preview = Make(WS_CHILD | WS_VISIBLE, foreign, RECT{0, 0, 64, 48}, "Preview");
+    ASSERT_NE(preview, nullptr);
+    const OffscreenWindow* shown = Host().Shown(preview);
+    ASSERT_NE(shown, nullptr) << "made as a child of an own window";
+    EXPECT_EQ(shown->foreignParent, r.id);
+    EXPECT_EQ(GetParent(preview), foreign);
+    EXPECT_EQ(WidenedLong(GetWindowLongA(preview, GWL_HWNDPARENT)), foreign);
+    POINT p{1, 2};
+    ASSERT_TRUE(ClientToScreen(preview, &p));
+    EXPECT_EQ(p.x, 11);
+    EXPECT_EQ(p.y, 22);
+    DestroyWindow(preview);
+    Host().RemoveForeignWindow(r.id);
+    EXPECT_FALSE(IsWindow(foreign));
+  }
+  EXPECT_TRUE(IsWindow(own));
+  EXPECT_EQ(GetWindowLongA(own, GWL_STYLE), LONG(WS_POPUP));
+}
+
+// Numbers that are neither a live handle of ours nor an X11 id name nothing,
+// even where the host would claim them.
+TEST_F(HostedWindowTest, NumbersThatAreNoLiveHandleAndNoX11IdNameNothing) {
+  HWND own = Make(WS_POPUP);
+  HWND gone = Make(WS_POPUP);
+  ASSERT_TRUE(own && gone);
+  const auto ownValue = reinterpret_cast<std::uintptr_t>(own);
+  const auto goneValue = reinterpret_cast<std::uintptr_t>(gone);
+  DestroyWindow(gone);
+  HWND successor = Make(WS_POPUP);  // may take the freed slot, with the next generation
+  ASSERT_NE(successor, nullptr);
+  ASSERT_NE(reinterpret_cast<std::uintptr_t>(successor), goneValue);
+  struct Row {
+    const char* what;
+    std::uintptr_t value;
+  } rows[] = {
+      {"a destroyed window's handle", goneValue},
+      {"a live handle's slot with no generation", ownValue & ~std::uintptr_t{0x000FFE00}},
+      {"a live handle's tag and generation without a slot", ownValue & ~std::uintptr_t{0x1FF}},
+      {"a live handle with bit 31 set as well", ownValue | 0x80000000u},
+      {"a live handle above 32 bits", ownValue | (std::uintptr_t{1} << 32)},
+      {"a live handle's low bits, no window of that X11 id", ownValue & 0x000FFFFFu},
+      {"past the X11 ids", 0x20000000},
+      {"all ones", 0xFFFFFFFF},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    // Only X11 ids are asked of the host; claim every other number there too.
+    if (r.value < 0x20000000u) {
+      EXPECT_FALSE(IsWindow(Handle(r.value)));
+      continue;
+    }
+    if (r.value <= 0xFFFFFFFFu) Host().AddForeignWindow(RECT{0, 0, 8, 8}, POINT{0, 0}, DWORD(r.value));
+    EXPECT_FALSE(IsWindow(Handle(r.value)));
+    EXPECT_EQ(GetWindowLongA(Handle(r.value), GWL_STYLE), 0);
+    EXPECT_EQ(CreateWindowExA(0, kClass, "", WS_CHILD, 0, 0, 8, 8, Handle(r.value), nullptr, nullptr, nullptr), nullptr);
+    if (r.value <= 0xFFFFFFFFu) Host().RemoveForeignWindow(DWORD(r.value));
+  }
+  EXPECT_TRUE(IsWindow(own));
+  EXPECT_TRUE(IsWindow(successor));
 }
 
 // [SECTION] Classes
@@ -201,6 +294,9 @@ TEST_F(WindowTest, WindowLongsReadAndWrite) {
   }
   EXPECT_EQ(SetWindowLongA(w, 5, 1), 0);
   EXPECT_EQ(GetWindowLongA(w, 0), 0x11223344);  // the write past the end touched nothing
+  EXPECT_EQ(WidenedLong(GetWindowLongA(w, GWL_HWNDPARENT)), parent);
+  HWND owned = Make(WS_POPUP, parent);
+  EXPECT_EQ(WidenedLong(GetWindowLongA(owned, GWL_HWNDPARENT)), parent);  // a pop-up's owner
   DestroyWindow(w);
   UnregisterClassA("ExtraBytes", nullptr);
 }
