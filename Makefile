@@ -47,15 +47,10 @@ test-windows: windows build
 	@scripts/install-wine-deps
 	scripts/test-windows
 
-# The sanitized programs draw through SDL's software renderer: Mesa's OpenGL
-# libraries, loaded while threads of ours already run (the logind watcher's),
-# leave thread-local storage that this compiler's leak checker faults on at
-# exit ("Tracer caught signal 11": a saver's status 1 in about half the
-# end-to-end runs under load). Our code takes the same paths either way.
 sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVELLAN_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	SDL_RENDER_DRIVER=software ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # The software device under the saver's frame load, then the saver's whole RunFrame
 # (benchmarks, not tests).
