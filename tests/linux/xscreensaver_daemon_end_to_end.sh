@@ -107,7 +107,9 @@ as_user=("${as_root[@]}" runuser -u "$user" -- env -i HOME="$work/home" USER="$u
 # The user's settings: the launcher alone, no splash or lock, a time out far
 # away so that only -activate starts the saver. Fading stays on, shortened:
 # while it fades back in the daemon's graphics process waits for the saver
-# and logs how it ended.
+# and logs how it ended. Three seconds of it: a saver built with the
+# sanitizers, on a loaded machine, took longer than one to end, and went
+# unlogged.
 "${as_root[@]}" tee "$work/home/.xscreensaver" >/dev/null <<EOF
 mode:		one
 selected:	0
@@ -116,7 +118,7 @@ cycle:		0:00:00
 lock:		False
 fade:		True
 unfade:		True
-fadeSeconds:	0:00:01
+fadeSeconds:	0:00:03
 splash:		False
 dpmsEnabled:	False
 programs:								      \\
