@@ -1,5 +1,5 @@
 // registry_store_test.cpp: the store file itself: where it lives and with
-// which modes, damaged files kept aside, two writers at once, a writer killed
+// which modes, damaged files kept aside (keys too deep among them), two writers at once, a writer killed
 // at every step of a write, and directories or disks that refuse the write.
 #include <csignal>
 #include <ctime>
@@ -141,6 +141,50 @@ TEST_F(RegistryStoreTest, KeepsDamagedFilesAsideWithoutOverwritingEarlierOnes) {
     EXPECT_EQ(root.subkeys[0].name, "Fresh");
   }
   for (const std::string& decoy : decoys) EXPECT_EQ(FileBytes(decoy), kDecoy) << decoy;
+}
+
+TEST_F(RegistryStoreTest, KeysDeeperThanWindowsAllowsMakeTheFileDamaged) {
+  auto deepText = [](std::size_t depth) {
+    std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER";
+    for (std::size_t i = 0; i < depth; ++i) text += "\\deep";
+    return text + "]\r\n\"v\"=dword:00000001\r\n";
+  };
+  struct Case {
+    std::size_t depth;
+    bool damaged;
+  } cases[] = {{500, false}, {512, false}, {513, true}, {100000, true}};
+  std::filesystem::create_directories(directory_);
+  StderrCapture capture(config_ + "/stderr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    for (const std::string& kept : KeptAside(directory_)) std::filesystem::remove(kept);
+    const std::string text = deepText(c.depth);
+    PutFile(store_, text);
+    std::string path = "deep";
+    for (std::size_t i = 1; i < std::min<std::size_t>(c.depth, 512); ++i) path += "\\deep";
+    capture.Start();
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    const std::string said = capture.Stop();
+    if (!c.damaged) {
+      ASSERT_EQ(opened, ERROR_SUCCESS);
+      EXPECT_EQ(QueryValue(key, "v"), (std::vector<BYTE>{1, 0, 0, 0}));
+      EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+      EXPECT_EQ(said, "");
+      EXPECT_TRUE(KeptAside(directory_).empty());
+      continue;
+    }
+    // Set aside whole, as any damaged file is, and named in one line; the store starts afresh.
+    EXPECT_EQ(opened, ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(store_));
+    const std::vector<std::string> kept = KeptAside(directory_);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(FileBytes(kept[0]) == text);
+    EXPECT_EQ(LineCount(said), 1u) << said;
+    EXPECT_NE(said.find(kept[0]), std::string::npos) << said;
+    ASSERT_EQ(CreateKey(kSaverKey, key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  }
 }
 
 TEST_F(RegistryStoreTest, AWriterFindingADamagedFileKeepsItAsideToo) {
