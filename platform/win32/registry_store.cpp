@@ -37,6 +37,7 @@
 
 #include "win32/registry_file.h"
 #include "win32/registry_test_hooks.h"
+#include "win32/system_errors.h"
 
 namespace {
 
@@ -48,32 +49,6 @@ constexpr int kMaxKeptAsideNames = 1000;  // user.reg.corrupt-<time>, -2, -3, ..
 
 void ReachStep(RegistryWriteStep step) {
   if (theRegistryStore.writeHook) theRegistryStore.writeHook(step);
-}
-
-// The Win32 code a caller is given for an errno: each errno a store can meet
-// has a code of its own, so that the reason told to the user (FormatMessageA)
-// is the system's for that errno.
-LONG ErrorOfErrno(int error) {
-  switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case ENOSPC: return ERROR_DISK_FULL;
-    case EDQUOT: return ERROR_DISK_QUOTA_EXCEEDED;
-    case EFBIG: return ERROR_FILE_TOO_LARGE;
-    case ENOMEM: return ERROR_OUTOFMEMORY;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
-    case EISDIR: return ERROR_DIRECTORY_NOT_SUPPORTED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EBUSY: return ERROR_BUSY;
-    case EIO: return ERROR_IO_DEVICE;
-    default: return ERROR_REGISTRY_IO_FAILED;
-  }
 }
 
 // What kept a write from being done, for its line on stderr.
@@ -90,7 +65,7 @@ LONG Failed(StoreFailure& failure, int error, const char* doing, const std::stri
   failure.doing = doing;
   failure.path = path;
   failure.after = after;
-  return ErrorOfErrno(error);
+  return Win32ErrorOfErrno(error);
 }
 
 void SayFailure(const RegistryStorePaths& paths, const StoreFailure& failure) {
@@ -369,7 +344,7 @@ LONG ReadRegistryStore(RegistryKey& root) {
   std::string text;
   const int error = ReadWholeFile(paths.file, text);
   if (error == ENOENT) return ERROR_SUCCESS;
-  if (error != 0) return ErrorOfErrno(error);
+  if (error != 0) return Win32ErrorOfErrno(error);
   if (ParseRegistryText(text, root)) return ERROR_SUCCESS;
 
   WritersLock lock;
