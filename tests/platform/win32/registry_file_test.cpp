@@ -251,26 +251,31 @@ std::string WideText(std::size_t count, bool values) {
   return text;
 }
 
-// Seconds to parse `text`, the best of three runs: a busy machine slows single runs, not the best one.
-double ParseSeconds(const std::string& text) {
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    RegistryKey root;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(ParseRegistryText(text, root));
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// Seconds to parse each text, the best of several runs taken in turn: a busy
+// machine slows single runs, not the best one, and the turns share its moods.
+std::vector<double> ParseSeconds(const std::vector<std::string>& texts) {
+  std::vector<double> best(texts.size(), 1e9);
+  for (int run = 0; run < 7; ++run) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      RegistryKey root;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(ParseRegistryText(texts[i], root));
+      best[i] = std::min(best[i], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
   }
   return best;
 }
 
 TEST(RegistryFileTest, ParsingTakesTimeInProportionToTheKeysAndValues) {
-  constexpr std::size_t kFew = 20000;
+  // Small enough that both trees stay in the processor's caches, so that the
+  // ratio is the work's and not the memory's.
+  constexpr std::size_t kFew = 2500;
   for (bool values : {false, true}) {
     SCOPED_TRACE(values ? "values of one key" : "sibling keys");
-    const double few = ParseSeconds(WideText(kFew, values));
-    const double many = ParseSeconds(WideText(4 * kFew, values));
+    const std::vector<double> seconds = ParseSeconds({WideText(kFew, values), WideText(4 * kFew, values)});
     // Linear gives 4 (a logarithm a little more); a walk of the list per name gives 16.
-    EXPECT_LT(many / few, 6.0) << few << " s for " << kFew << ", " << many << " s for " << 4 * kFew;
+    EXPECT_LT(seconds[1] / seconds[0], 6.0)
+        << seconds[0] << " s for " << kFew << ", " << seconds[1] << " s for " << 4 * kFew;
   }
 }
 
