@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 
 #include "win32/registry_file.h"
 
@@ -251,16 +251,25 @@ std::string WideText(std::size_t count, bool values) {
   return text;
 }
 
-// Seconds to parse each text, the best of several runs taken in turn: a busy
-// machine slows single runs, not the best one, and the turns share its moods.
+// The thread's processor seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds to parse each text, the best of several runs taken in
+// turn: time the thread spent waiting for the processor does not count, a
+// busy machine's caches slow single runs more than the best one, and the
+// turns share the machine's moods.
 std::vector<double> ParseSeconds(const std::vector<std::string>& texts) {
   std::vector<double> best(texts.size(), 1e9);
   for (int run = 0; run < 7; ++run) {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       RegistryKey root;
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadSeconds();
       EXPECT_TRUE(ParseRegistryText(texts[i], root));
-      best[i] = std::min(best[i], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      best[i] = std::min(best[i], ThreadSeconds() - start);
     }
   }
   return best;
@@ -273,8 +282,10 @@ TEST(RegistryFileTest, ParsingTakesTimeInProportionToTheKeysAndValues) {
   for (bool values : {false, true}) {
     SCOPED_TRACE(values ? "values of one key" : "sibling keys");
     const std::vector<double> seconds = ParseSeconds({WideText(kFew, values), WideText(4 * kFew, values)});
-    // Linear gives 4 (a logarithm a little more); a walk of the list per name gives 16.
-    EXPECT_LT(seconds[1] / seconds[0], 6.0)
+    // Linear gives 4 (a logarithm a little more: 4.0 to 5.3 seen, alone or
+    // under the sanitizers, and up to 6.1 beside a full parallel test run);
+    // a walk of the list per name gives 16.
+    EXPECT_LT(seconds[1] / seconds[0], 8.0)
         << seconds[0] << " s for " << kFew << ", " << seconds[1] << " s for " << 4 * kFew;
   }
 }
