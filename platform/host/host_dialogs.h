@@ -41,7 +41,15 @@
 //                                             // null: no control shows the focus
 //     void SetControlSelection(HWND dialog, HWND control, int start, int end) override;
 //                                             // an edit field's selection, 0 <= start <= end <= length
+//     bool ShowHostMessageBox(const HostMessageBoxRequest& request) override;
+//                                             // shown modal at once; false: one line on stderr
+//     void CloseHostMessageBox(DWORD box) override;
 //   };
+//
+// A message box is the host's own modal message dialog. The dialog manager
+// runs its loop; the host reports the button the user chose (or the close
+// box, or Escape, as `closeAnswer`) with DialogHostMessageBoxAnswered and
+// takes it down when CloseHostMessageBox comes.
 //
 // Not here: top-level windows (host_windows.h), pixels (host_display.h).
 #pragma once
@@ -94,6 +102,26 @@ struct HostDialogRequest {
   DWORD iconCount;
 };
 
+enum class HostMessageIcon : BYTE { None, Error, Warning, Information, Question };
+
+struct HostMessageButton {
+  int id;                      // what choosing it answers: IDOK, IDCANCEL, ...
+  const char* text;            // "OK", "Cancel", ...
+};
+
+struct HostMessageBoxRequest {
+  DWORD box;                   // what the host reports by
+  HWND owner;                  // null, one of our windows (a dialog) or a foreign window id
+  bool ownerIsOwn;
+  const char* caption;
+  const char* text;            // may hold line breaks
+  HostMessageIcon icon;
+  const HostMessageButton* buttons;  // left to right
+  DWORD buttonCount;
+  DWORD defaultButton;         // index into buttons: it has the focus, Enter chooses it
+  int closeAnswer;             // what the close box and Escape answer; 0: they do nothing
+};
+
 class HostDialogs {
  public:
   virtual HostDialogFont DialogFont(const char* face, int pointSize) = 0;
@@ -105,6 +133,8 @@ class HostDialogs {
   virtual bool ReadControlText(HWND dialog, HWND control, std::string& text) = 0;  // false: not an edit field of it
   virtual void FocusControl(HWND dialog, HWND control) = 0;
   virtual void SetControlSelection(HWND dialog, HWND control, int start, int end) = 0;
+  virtual bool ShowHostMessageBox(const HostMessageBoxRequest& request) = 0;
+  virtual void CloseHostMessageBox(DWORD box) = 0;
 
  protected:
   ~HostDialogs() = default;  // owned by whoever made it, never deleted through the seam
@@ -124,3 +154,5 @@ void DialogHostFocused(HWND control);                        // the pointer gave
 bool DialogHostKey(HWND dialog, int virtualKey, bool shift = false);
 // Every key and focus report made so far has been taken from the queue.
 bool DialogHostCaughtUp();
+// The user chose `answer` in a message box (platform/win32/message_box.cpp).
+void DialogHostMessageBoxAnswered(DWORD box, int answer);

@@ -7,10 +7,13 @@
 //   [SECTION] Version                 OSVERSIONINFOA, VER_PLATFORM_*
 //   [SECTION] System parameters       SPI_SCREENSAVERRUNNING
 //   [SECTION] Exceptions              EXCEPTION_RECORD, EXCEPTION_POINTERS, codes, filter results
+//   [SECTION] Messages                FORMAT_MESSAGE_*
 //   [SECTION] Functions
 #pragma once
 
 #include <windows.h>
+
+#include <cstdarg>
 
 // Not among windows.h's base types yet; the same alias may be declared twice.
 
@@ -94,11 +97,30 @@ inline constexpr LONG EXCEPTION_CONTINUE_EXECUTION = -1;  // fixed: run the faul
 using PTOP_LEVEL_EXCEPTION_FILTER = LONG(WINAPI*)(EXCEPTION_POINTERS* exceptionInfo);
 using LPTOP_LEVEL_EXCEPTION_FILTER = PTOP_LEVEL_EXCEPTION_FILTER;
 
+// [SECTION] Messages
+// FormatMessageA's flags. The host offers FROM_SYSTEM alone (with or without
+// IGNORE_INSERTS: the system's texts have no inserts) and the width bits.
+inline constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;  // not offered
+inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+inline constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;     // not offered
+inline constexpr DWORD FORMAT_MESSAGE_FROM_HMODULE = 0x00000800;    // not offered
+inline constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+inline constexpr DWORD FORMAT_MESSAGE_ARGUMENT_ARRAY = 0x00002000;  // not offered
+inline constexpr DWORD FORMAT_MESSAGE_MAX_WIDTH_MASK = 0x000000FF;  // non-zero: no line break at the end
+
 // [SECTION] Functions
 
 // Command line and text.
 LPSTR WINAPI GetCommandLineA();                  // the program and its arguments, quoted as Windows would
 int WINAPI lstrcmpiA(LPCSTR first, LPCSTR second);  // case-insensitive: <0, 0, >0
+// The system's text for an error code (FORMAT_MESSAGE_FROM_SYSTEM), ended by
+// CR LF unless a width is given, in the caller's buffer; the characters
+// stored without the terminator, or 0 when the code has no text, the buffer
+// is too small or the flags ask for what the host does not offer. The
+// language and the arguments are not looked at: there is one language, and
+// no text has inserts.
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                            va_list* arguments);
 
 // Libraries. Only the system libraries the platform layer offers can be
 // loaded; nothing is read from the file system.

@@ -223,6 +223,38 @@ inline constexpr int IDRETRY = 4;
 inline constexpr int IDIGNORE = 5;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+inline constexpr int IDTRYAGAIN = 10;
+inline constexpr int IDCONTINUE = 11;
+
+// MessageBoxA's type: one set of buttons, one icon, which button is the default.
+inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_OKCANCEL = 0x0001;
+inline constexpr UINT MB_ABORTRETRYIGNORE = 0x0002;
+inline constexpr UINT MB_YESNOCANCEL = 0x0003;
+inline constexpr UINT MB_YESNO = 0x0004;
+inline constexpr UINT MB_RETRYCANCEL = 0x0005;
+inline constexpr UINT MB_CANCELTRYCONTINUE = 0x0006;
+inline constexpr UINT MB_TYPEMASK = 0x000F;
+inline constexpr UINT MB_ICONHAND = 0x0010;
+inline constexpr UINT MB_ICONERROR = MB_ICONHAND;
+inline constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+inline constexpr UINT MB_ICONQUESTION = 0x0020;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x0030;
+inline constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+inline constexpr UINT MB_ICONASTERISK = 0x0040;
+inline constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+inline constexpr UINT MB_ICONMASK = 0x00F0;
+inline constexpr UINT MB_DEFBUTTON1 = 0x0000;
+inline constexpr UINT MB_DEFBUTTON2 = 0x0100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x0200;
+inline constexpr UINT MB_DEFBUTTON4 = 0x0300;
+inline constexpr UINT MB_DEFMASK = 0x0F00;
+inline constexpr UINT MB_APPLMODAL = 0x0000;
+inline constexpr UINT MB_SYSTEMMODAL = 0x1000;  // on the host as MB_APPLMODAL
+inline constexpr UINT MB_TASKMODAL = 0x2000;    // on the host as MB_APPLMODAL
+inline constexpr UINT MB_HELP = 0x4000;         // not offered: the box is refused
+inline constexpr UINT MB_SETFOREGROUND = 0x10000;
+inline constexpr UINT MB_TOPMOST = 0x40000;
 
 // GetWindowLongA / SetWindowLongA indices.
 inline constexpr int GWL_WNDPROC = -4;
@@ -460,6 +492,10 @@ BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check);
 // starts from the end (or the start). The control itself when nothing else is found.
 HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+// A modal message box owned by `owner` (or none), with the buttons, icon and
+// default button `type` names; the button pressed (IDOK, IDCANCEL, ...), or 0
+// when no box can be shown. Its loop dispatches every window's messages.
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // The screen.
 HDC WINAPI GetDC(HWND window);  // null: the whole screen

@@ -12,6 +12,7 @@
 //   dialog_controls.cpp   the BUTTON, EDIT and STATIC classes and their procedures
 //   dialog_items.cpp      GetDlgItem, Set/GetDlgItemTextA, SendDlgItemMessageA, buttons
 //   dialog_resources.cpp  the program's resources: templates, strings, icons, cursors
+//   message_box.cpp       MessageBoxA, its loop and the dialog host's answer
 //
 // The dialog manager owns the keyboard focus: the host mirrors it
 // (FocusControl) and tells of the focus the pointer moved. Keys that move
@@ -125,6 +126,13 @@ struct DialogManagerRecord {
     std::vector<std::unique_ptr<IconRecord>> images;  // every size of the program's icon
     std::vector<HostIconImage> list;                  // the same, as the dialog host takes them
   } windowIcon;
+  struct MessageBoxRecord {
+    DWORD box;             // the number the host knows it by
+    bool answered;         // the host reported the user's choice
+    int answer;            // that choice
+  };
+  std::vector<MessageBoxRecord> messageBoxes;  // every message box up, innermost last (message_box.cpp)
+  DWORD lastMessageBox;    // the number the last one was given
 };
 extern DialogManagerRecord theDialogManager;
 

@@ -143,6 +143,7 @@ LONG WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPST
     if (result == ERROR_SUCCESS) result = ParseRegistryPath(lpSubKey, path);
     if (result != ERROR_SUCCESS) return result;
     path = Joined(base.path, path);
+    if (path.size() > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;  // below an open key as from the root
     bool created = false;
     result = UpdateRegistryStore([&](RegistryKey& root, bool& changed) {
       if (!FindRegistryKey(root, base.path)) return ERROR_KEY_DELETED;

@@ -14,6 +14,9 @@ constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kHexWrapColumn = 76;  // the registry editor's: lines stay under 80 columns
+// Every key down to this depth gets a section, as the registry editor writes
+// them; real stores hardly go half as deep.
+constexpr std::size_t kLevelsListedWhole = 32;
 
 // [SECTION] Writing
 
@@ -81,16 +84,21 @@ void AppendValue(std::string& out, const RegistryValue& value) {
   out += kLineEnd;
 }
 
-void AppendKey(std::string& out, const RegistryKey& key, const std::string& path, bool isRoot) {
-  if (!isRoot || !key.values.empty()) {
-    out += '[';
-    out += path;
-    out += ']';
-    out += kLineEnd;
-    for (const RegistryValue& value : key.values) AppendValue(out, value);
-    out += kLineEnd;
-  }
-  for (const RegistryKey& subkey : key.subkeys) AppendKey(out, subkey, path + '\\' + subkey.name, false);
+void AppendSection(std::string& out, const std::string& path, const RegistryKey& key) {
+  out += '[';
+  out += path;
+  out += ']';
+  out += kLineEnd;
+  for (const RegistryValue& value : key.values) AppendValue(out, value);
+  out += kLineEnd;
+}
+
+// Whether a key below the root at `depth` (1 for the root's own subkeys) gets
+// a section of its own. Past the first levels, one with subkeys and no values
+// is left to the sections below it, which name it in their paths: a section
+// per level would repeat the whole path once more at every level.
+bool HasSection(const RegistryKey& key, std::size_t depth) {
+  return depth <= kLevelsListedWhole || !key.values.empty() || key.subkeys.empty();
 }
 
 // [SECTION] Reading
@@ -257,7 +265,29 @@ std::string FormatRegistryText(const RegistryKey& root) {
   std::string out(kHeader);
   out += kLineEnd;
   out += kLineEnd;
-  AppendKey(out, root, std::string(kRoot), true);
+  std::string path(kRoot);
+  if (!root.values.empty()) AppendSection(out, path, root);
+  // Depth first, in creation order, with a stack of our own rather than the
+  // call stack; `path` grows by one element going down and is cut back going up.
+  struct Level {
+    const RegistryKey* key;
+    std::size_t nextSubkey;
+    std::size_t pathLength;  // of the key's own path
+  };
+  std::vector<Level> levels{{&root, 0, path.size()}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.nextSubkey == level.key->subkeys.size()) {
+      levels.pop_back();
+      if (!levels.empty()) path.resize(levels.back().pathLength);
+      continue;
+    }
+    const RegistryKey& subkey = level.key->subkeys[level.nextSubkey++];
+    path += '\\';
+    path += subkey.name;
+    if (HasSection(subkey, levels.size())) AppendSection(out, path, subkey);
+    levels.push_back(Level{&subkey, 0, path.size()});
+  }
   return out;
 }
 

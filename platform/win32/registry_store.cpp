@@ -7,7 +7,11 @@
 // its change, writes user.reg.tmp, fsyncs it, renames it over user.reg and
 // fsyncs the directory. A process killed anywhere in this leaves user.reg
 // holding the old or the new contents; the kernel drops its lock, and the next
-// writer discards the stale user.reg.tmp.
+// writer discards the stale user.reg.tmp. A write that fails (a full disk, a
+// file-size limit, a directory that refuses it, a name taken by something
+// else) removes its user.reg.tmp, leaves user.reg as it was, answers with the
+// Win32 code closest to the errno and says on stderr, in one line, what it
+// could not do to which file and the system's reason.
 //
 // Readers take no lock: rename is atomic, so opening user.reg always yields a
 // whole file, old or new. That keeps reads from waiting behind a writer's
@@ -19,7 +23,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -31,6 +37,7 @@
 
 #include "win32/registry_file.h"
 #include "win32/registry_test_hooks.h"
+#include "win32/system_errors.h"
 
 namespace {
 
@@ -44,23 +51,52 @@ void ReachStep(RegistryWriteStep step) {
   if (theRegistryStore.writeHook) theRegistryStore.writeHook(step);
 }
 
-LONG ErrorOfErrno(int error) {
-  switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_OUTOFMEMORY;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG: return ERROR_BAD_PATHNAME;
-    default: return ERROR_REGISTRY_IO_FAILED;
-  }
+// What kept a write from being done, for its line on stderr.
+struct StoreFailure {
+  int error = 0;            // the errno; 0 while nothing failed
+  const char* doing = "";   // "creating", "writing", ...
+  std::string path;         // what it was done to
+  const char* after = "";   // the rest of the phrase, if any
+  bool changed = false;     // user.reg holds the new contents all the same (only their durability failed)
+};
+
+LONG Failed(StoreFailure& failure, int error, const char* doing, const std::string& path, const char* after = "") {
+  failure.error = error;
+  failure.doing = doing;
+  failure.path = path;
+  failure.after = after;
+  return Win32ErrorOfErrno(error);
 }
+
+void SayFailure(const RegistryStorePaths& paths, const StoreFailure& failure) {
+  std::fprintf(stderr, "quorvellan: registry: %s %s: %s %s%s: %s\n", paths.file.c_str(),
+               failure.changed ? "was changed but may not survive a crash" : "was not changed", failure.doing,
+               failure.path.c_str(), failure.after, std::strerror(failure.error));
+}
+
+// SIGXFSZ ignored while it lives: a write past the file-size limit
+// (RLIMIT_FSIZE) then fails with EFBIG like any other failed write, instead of
+// ending the process with user.reg.tmp left behind.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    ignore_.sa_handler = SIG_IGN;
+    sigemptyset(&ignore_.sa_mask);
+    restore_ = sigaction(SIGXFSZ, &ignore_, &saved_) == 0;
+  }
+  ~FileSizeSignalIgnored() {
+    if (!restore_) return;
+    sigaction(SIGXFSZ, &ignore_, nullptr);  // ignoring again drops one left pending where it is blocked
+    sigaction(SIGXFSZ, &saved_, nullptr);
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  struct sigaction ignore_{};
+  struct sigaction saved_{};
+  bool restore_ = false;
+};
 
 // A file descriptor closed when it goes out of scope.
 struct FileDescriptor {
@@ -107,68 +143,74 @@ bool IsDirectory(const std::string& path) {
 }
 
 // Creates `directory` and any missing directory above it, each mode 0700.
-LONG EnsureDirectory(const std::string& directory) {
+LONG EnsureDirectory(const std::string& directory, StoreFailure& failure) {
   if (IsDirectory(directory)) return ERROR_SUCCESS;
   for (std::size_t cut = directory.find('/', 1);; cut = directory.find('/', cut + 1)) {
     const std::string prefix = directory.substr(0, cut);
     if (mkdir(prefix.c_str(), 0700) == 0) {
-      if (chmod(prefix.c_str(), 0700) != 0) return ErrorOfErrno(errno);  // the umask may have taken bits off
+      // The umask may have taken bits off.
+      if (chmod(prefix.c_str(), 0700) != 0) return Failed(failure, errno, "setting the mode of", prefix);
     } else if (errno != EEXIST) {
-      return ErrorOfErrno(errno);
+      return Failed(failure, errno, "making the directory", prefix);
     }
     if (cut == std::string::npos) break;
   }
-  return IsDirectory(directory) ? ERROR_SUCCESS : ERROR_PATH_NOT_FOUND;
-}
-
-LONG SyncDirectory(const std::string& directory) {
-  FileDescriptor dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.fd < 0 || fsync(dir.fd) != 0) return ErrorOfErrno(errno);
+  // Something of that name was there already: a file, or a link that leads nowhere or round in a loop.
+  struct stat info{};
+  if (stat(directory.c_str(), &info) != 0) return Failed(failure, errno, "opening the directory", directory);
+  if (!S_ISDIR(info.st_mode)) return Failed(failure, ENOTDIR, "opening the directory", directory);
   return ERROR_SUCCESS;
 }
 
-// The whole file; ERROR_FILE_NOT_FOUND when it (or its directory) is missing.
-LONG ReadWholeFile(const std::string& path, std::string& text) {
+LONG SyncDirectory(const std::string& directory, StoreFailure& failure) {
+  FileDescriptor dir(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0 || fsync(dir.fd) != 0) return Failed(failure, errno, "syncing the directory", directory);
+  return ERROR_SUCCESS;
+}
+
+// The whole file: 0 or the errno; ENOENT too when a directory on the way is a file.
+int ReadWholeFile(const std::string& path, std::string& text) {
   text.clear();
   FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.fd < 0) return errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ErrorOfErrno(errno);
+  if (file.fd < 0) return errno == ENOTDIR ? ENOENT : errno;
   char chunk[16384];
   while (true) {
     const ssize_t got = read(file.fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return ErrorOfErrno(errno);
-    if (got == 0) return ERROR_SUCCESS;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
     text.append(chunk, std::size_t(got));
   }
 }
 
-LONG WriteAll(int fd, const char* bytes, std::size_t size) {
+// 0 or the errno.
+int WriteAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(fd, bytes, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return ErrorOfErrno(errno);
+    if (put < 0) return errno;
     bytes += put;
     size -= std::size_t(put);
   }
-  return ERROR_SUCCESS;
+  return 0;
 }
 
 // Holds the writers' lock for as long as it lives.
 struct WritersLock {
   FileDescriptor file;
 
-  LONG Take(const std::string& path) {
+  LONG Take(const std::string& path, StoreFailure& failure) {
     file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (file.fd < 0) return ErrorOfErrno(errno);
+    if (file.fd < 0) return Failed(failure, errno, "opening", path);
     while (flock(file.fd, LOCK_EX) != 0) {
-      if (errno != EINTR) return ErrorOfErrno(errno);
+      if (errno != EINTR) return Failed(failure, errno, "locking", path);
     }
     return ERROR_SUCCESS;
   }
 };
 
 // Moves the damaged user.reg to a name no file has yet; the caller holds the lock.
-LONG KeepAside(const RegistryStorePaths& paths) {
+LONG KeepAside(const RegistryStorePaths& paths, StoreFailure& failure) {
   char stamp[32];
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -184,56 +226,65 @@ LONG KeepAside(const RegistryStorePaths& paths) {
       if (moved == 0 && unlink(paths.file.c_str()) != 0) {
         const int error = errno;
         unlink(name.c_str());
-        return ErrorOfErrno(error);
+        return Failed(failure, error, "keeping aside", paths.file);
       }
     }
     if (moved == 0) {
       std::fprintf(stderr, "quorvellan: registry: %s could not be read; kept it as %s and started afresh\n",
                    paths.file.c_str(), name.c_str());
-      return SyncDirectory(paths.directory);
+      return SyncDirectory(paths.directory, failure);
     }
-    if (errno != EEXIST) return ErrorOfErrno(errno);
+    if (errno != EEXIST) return Failed(failure, errno, "keeping aside", paths.file);
   }
-  return ERROR_FILE_EXISTS;
+  return Failed(failure, EEXIST, "keeping aside", paths.file, " (every name for it is taken)");
 }
 
 // Reads user.reg with the writers' lock held: a damaged file is kept aside and
 // the store reads as empty.
-LONG ReadLocked(const RegistryStorePaths& paths, RegistryKey& root) {
+LONG ReadLocked(const RegistryStorePaths& paths, RegistryKey& root, StoreFailure& failure) {
   root = RegistryKey{};
   std::string text;
-  const LONG read = ReadWholeFile(paths.file, text);
-  if (read == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-  if (read != ERROR_SUCCESS) return read;
+  const int error = ReadWholeFile(paths.file, text);
+  if (error == ENOENT) return ERROR_SUCCESS;
+  if (error != 0) return Failed(failure, error, "reading", paths.file);
   if (ParseRegistryText(text, root)) return ERROR_SUCCESS;
   root = RegistryKey{};
-  return KeepAside(paths);
+  return KeepAside(paths, failure);
 }
 
-// Writes `text` as the new user.reg; on failure user.reg is as it was.
-LONG ReplaceFile(const RegistryStorePaths& paths, const std::string& text) {
-  if (unlink(paths.temporary.c_str()) != 0 && errno != ENOENT) return ErrorOfErrno(errno);  // left by a killed writer
+// Writes `text` as the new user.reg; on failure user.reg is as it was and no
+// user.reg.tmp is left.
+LONG ReplaceFile(const RegistryStorePaths& paths, const std::string& text, StoreFailure& failure) {
+  const FileSizeSignalIgnored fileSizeSignal;
+  if (unlink(paths.temporary.c_str()) != 0 && errno != ENOENT) {  // left by a killed writer
+    return Failed(failure, errno, "removing the stale", paths.temporary);
+  }
   FileDescriptor temporary(open(paths.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (temporary.fd < 0) return ErrorOfErrno(errno);
-  LONG result = fchmod(temporary.fd, 0600) == 0 ? ERROR_SUCCESS : ErrorOfErrno(errno);
+  if (temporary.fd < 0) return Failed(failure, errno, "creating", paths.temporary);
+  LONG result = fchmod(temporary.fd, 0600) == 0 ? ERROR_SUCCESS : Failed(failure, errno, "setting the mode of", paths.temporary);
   ReachStep(RegistryWriteStep::TemporaryOpened);
   // In two parts only so that a test can stop a write half done.
   const std::size_t half = text.size() / 2;
-  if (result == ERROR_SUCCESS) result = WriteAll(temporary.fd, text.data(), half);
+  int error = 0;
+  if (result == ERROR_SUCCESS && (error = WriteAll(temporary.fd, text.data(), half)) != 0) {
+    result = Failed(failure, error, "writing", paths.temporary);
+  }
   if (result == ERROR_SUCCESS) {
     ReachStep(RegistryWriteStep::HalfWritten);
-    result = WriteAll(temporary.fd, text.data() + half, text.size() - half);
+    if ((error = WriteAll(temporary.fd, text.data() + half, text.size() - half)) != 0) {
+      result = Failed(failure, error, "writing", paths.temporary);
+    }
   }
   if (result == ERROR_SUCCESS) {
     ReachStep(RegistryWriteStep::Written);
-    if (fsync(temporary.fd) != 0) result = ErrorOfErrno(errno);
+    if (fsync(temporary.fd) != 0) result = Failed(failure, errno, "syncing", paths.temporary);
   }
   if (result == ERROR_SUCCESS) {
     ReachStep(RegistryWriteStep::Synced);
-    if (temporary.Close() != 0) result = ErrorOfErrno(errno);
+    if (temporary.Close() != 0) result = Failed(failure, errno, "closing", paths.temporary);
   }
   if (result == ERROR_SUCCESS && rename(paths.temporary.c_str(), paths.file.c_str()) != 0) {
-    result = ErrorOfErrno(errno);
+    result = Failed(failure, errno, "renaming", paths.temporary, " over it");
   }
   if (result != ERROR_SUCCESS) {
     unlink(paths.temporary.c_str());
@@ -242,9 +293,26 @@ LONG ReplaceFile(const RegistryStorePaths& paths, const std::string& text) {
   ReachStep(RegistryWriteStep::Renamed);
   // The new contents are in place; an error here means they may not survive a
   // crash, which the caller is told rather than assured of durability.
-  result = SyncDirectory(paths.directory);
+  result = SyncDirectory(paths.directory, failure);
+  failure.changed = result != ERROR_SUCCESS;
   if (result == ERROR_SUCCESS) ReachStep(RegistryWriteStep::DirectorySynced);
   return result;
+}
+
+// UpdateRegistryStore once the store is found; `failure` says what went wrong on disk.
+LONG Update(const RegistryStorePaths& paths, const RegistryChange& change, StoreFailure& failure) {
+  LONG result = EnsureDirectory(paths.directory, failure);
+  WritersLock lock;
+  if (result == ERROR_SUCCESS) result = lock.Take(paths.lock, failure);
+  if (result != ERROR_SUCCESS) return result;
+  ReachStep(RegistryWriteStep::Locked);
+  RegistryKey root;
+  result = ReadLocked(paths, root, failure);
+  if (result != ERROR_SUCCESS) return result;
+  bool changed = false;
+  result = change(root, changed);
+  if (result != ERROR_SUCCESS || !changed) return result;
+  return ReplaceFile(paths, FormatRegistryText(root), failure);
 }
 
 }  // namespace
@@ -274,18 +342,19 @@ LONG ReadRegistryStore(RegistryKey& root) {
   LONG result = LocateRegistryStore(paths);
   if (result != ERROR_SUCCESS) return result;
   std::string text;
-  result = ReadWholeFile(paths.file, text);
-  if (result == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-  if (result != ERROR_SUCCESS) return result;
+  const int error = ReadWholeFile(paths.file, text);
+  if (error == ENOENT) return ERROR_SUCCESS;
+  if (error != 0) return Win32ErrorOfErrno(error);
   if (ParseRegistryText(text, root)) return ERROR_SUCCESS;
 
   WritersLock lock;
-  result = lock.Take(paths.lock);
-  if (result == ERROR_SUCCESS) result = ReadLocked(paths, root);
+  StoreFailure failure;
+  result = lock.Take(paths.lock, failure);
+  if (result == ERROR_SUCCESS) result = ReadLocked(paths, root, failure);
   if (result != ERROR_SUCCESS) {
     // Left where it is (a writer will refuse to replace it too); reads as empty meanwhile.
-    std::fprintf(stderr, "quorvellan: registry: %s could not be read and could not be kept aside (error %ld)\n",
-                 paths.file.c_str(), long(result));
+    std::fprintf(stderr, "quorvellan: registry: %s could not be read and could not be kept aside (%s %s%s: %s)\n",
+                 paths.file.c_str(), failure.doing, failure.path.c_str(), failure.after, std::strerror(failure.error));
     root = RegistryKey{};
   }
   return ERROR_SUCCESS;
@@ -293,17 +362,13 @@ LONG ReadRegistryStore(RegistryKey& root) {
 
 LONG UpdateRegistryStore(const RegistryChange& change) {
   RegistryStorePaths paths;
-  LONG result = LocateRegistryStore(paths);
-  if (result == ERROR_SUCCESS) result = EnsureDirectory(paths.directory);
-  WritersLock lock;
-  if (result == ERROR_SUCCESS) result = lock.Take(paths.lock);
-  if (result != ERROR_SUCCESS) return result;
-  ReachStep(RegistryWriteStep::Locked);
-  RegistryKey root;
-  result = ReadLocked(paths, root);
-  if (result != ERROR_SUCCESS) return result;
-  bool changed = false;
-  result = change(root, changed);
-  if (result != ERROR_SUCCESS || !changed) return result;
-  return ReplaceFile(paths, FormatRegistryText(root));
+  const LONG located = LocateRegistryStore(paths);
+  if (located != ERROR_SUCCESS) {
+    std::fprintf(stderr, "quorvellan: registry: the store was not changed: no home directory is known\n");
+    return located;
+  }
+  StoreFailure failure;
+  const LONG result = Update(paths, change, failure);
+  if (failure.error != 0) SayFailure(paths, failure);
+  return result;
 }

@@ -1,6 +1,8 @@
 // registry_tree.cpp: lookup and creation in the in-memory tree of keys, and
 // the checks on names and paths that keep every stored name representable in
-// the text file.
+// the text file. Names are looked up in each key's index by their upper-case
+// form, so a key of 100,000 subkeys costs a logarithm per look-up, not a
+// walk of its list.
 #include "win32/registry_tree.h"
 
 #include <algorithm>
@@ -16,18 +18,22 @@ bool HasControlCharacter(std::string_view name) {
   });
 }
 
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldAscii(c);
+  return folded;
+}
+
 template <typename Key>
 auto* FindSubkeyIn(Key& key, std::string_view name) {
-  auto it = std::find_if(key.subkeys.begin(), key.subkeys.end(),
-                         [&](const RegistryKey& k) { return RegistryNamesEqual(k.name, name); });
-  return it == key.subkeys.end() ? nullptr : &*it;
+  const auto it = key.subkeyIndex.find(Folded(name));
+  return it == key.subkeyIndex.end() ? nullptr : &key.subkeys[it->second];
 }
 
 template <typename Key>
 auto* FindValueIn(Key& key, std::string_view name) {
-  auto it = std::find_if(key.values.begin(), key.values.end(),
-                         [&](const RegistryValue& v) { return RegistryNamesEqual(v.name, name); });
-  return it == key.values.end() ? nullptr : &*it;
+  const auto it = key.valueIndex.find(Folded(name));
+  return it == key.valueIndex.end() ? nullptr : &key.values[it->second];
 }
 
 template <typename Key>
@@ -66,7 +72,7 @@ LONG ParseRegistryPath(std::string_view subKey, RegistryPath& path) {
     const std::size_t cut = rest.find('\\');
     const std::string_view element = rest.substr(0, cut);
     if (element.empty()) return ERROR_BAD_PATHNAME;
-    if (!IsStorableKeyName(element)) return ERROR_INVALID_PARAMETER;
+    if (!IsStorableKeyName(element) || path.size() == kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
     path.emplace_back(element);
     if (cut == std::string_view::npos) return ERROR_SUCCESS;
     rest.remove_prefix(cut + 1);
@@ -92,8 +98,9 @@ RegistryKey& CreateRegistryKey(RegistryKey& root, RegistryPath& path, bool& crea
   for (std::string& element : path) {
     RegistryKey* next = FindSubkeyIn(*key, element);
     if (!next) {
-      key->subkeys.push_back(RegistryKey{element, {}, {}});
-      next = &key->subkeys.back();
+      next = &key->subkeys.emplace_back();
+      next->name = element;
+      key->subkeyIndex.emplace(Folded(element), key->subkeys.size() - 1);
       created = true;
     }
     element = next->name;
@@ -109,4 +116,5 @@ void SetRegistryValue(RegistryKey& key, std::string_view name, DWORD type, std::
     return;
   }
   key.values.push_back(RegistryValue{std::string(name), type, std::move(data)});
+  key.valueIndex.emplace(Folded(name), key.values.size() - 1);
 }

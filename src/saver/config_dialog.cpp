@@ -3,8 +3,14 @@
 // pair checked. OK reads the controls back into the options and stores
 // them; Cancel (also Escape and the close box) ends without writing.
 //
+// A store that fails is told in a message box with the system's reason, and
+// the dialog then ends with a result of its own (SaveFailedResult). This
+// saver once said nothing and ended with OK's result, which reported a
+// failure as success.
+//
 // Depends on: theOptions and the options store, the dialog manager
-// (template 2003 and its controls, resources/resource.h).
+// (template 2003 and its controls, resources/resource.h), MessageBoxA and
+// FormatMessageA.
 // Not here: range checks on the ball count (the arena start-up caps it).
 #include "saver/config_dialog.h"
 
@@ -19,6 +25,9 @@ namespace {
 
 constexpr int BallCountTextSize = 12;  // "%i" of any 32-bit value, with its terminator
 constexpr int BallCountReadSize = 5;   // only the first four characters of the field count
+constexpr int ReasonSize = 256;        // the system's text for an error
+constexpr char MessageCaption[] = "Quorvellan Screen Saver";
+constexpr char FailedSaveText[] = "The settings could not be saved: ";
 
 // A field's pair of radio buttons: `whenOne` is checked when the field is
 // exactly 1, `otherwise` for every other value.
@@ -42,7 +51,7 @@ void ShowOptions(HWND dialog) {
 }
 
 // `reserved` is left as loaded, so it goes back as it was read.
-void StoreControls(HWND dialog) {
+HRESULT StoreControls(HWND dialog) {
   theOptions.useFixedMode = CheckState(dialog, IDC_FIXED_MODE);
   theOptions.useHardware = CheckState(dialog, IDC_HARDWARE);
   theOptions.staticView = CheckState(dialog, IDC_STATIC_VIEW);
@@ -51,7 +60,26 @@ void StoreControls(HWND dialog) {
   GetDlgItemTextA(dialog, IDC_BALL_COUNT, text, sizeof text);
   theOptions.ballCount = LONG(std::atoi(text));  // blanks, a sign, digits; anything else ends it, no digits give 0
 
-  StoreSaverOptions(theOptions);  // a failed write is not reported: the dialog closes with OK all the same
+  return StoreSaverOptions(theOptions);
+}
+
+// The system's words for a failed store: the text of the registry's error,
+// or of the result code itself, without the line break it ends with.
+void DescribeFailure(HRESULT result, char (&reason)[ReasonSize]) {
+  const DWORD code = HRESULT_FACILITY(result) == FACILITY_WIN32 ? DWORD(HRESULT_CODE(result)) : DWORD(result);
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, reason,
+                                sizeof reason, nullptr);
+  while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n' || reason[length - 1] == ' '))
+    reason[--length] = '\0';
+  if (length == 0) std::snprintf(reason, sizeof reason, "error 0x%08lX", static_cast<unsigned long>(DWORD(result)));
+}
+
+void ReportFailedSave(HWND dialog, HRESULT result) {
+  char reason[ReasonSize];
+  DescribeFailure(result, reason);
+  char text[sizeof FailedSaveText + ReasonSize];
+  std::snprintf(text, sizeof text, "%s%s", FailedSaveText, reason);
+  MessageBoxA(dialog, text, MessageCaption, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace
@@ -65,10 +93,12 @@ INT_PTR CALLBACK ConfigDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
       return 1;  // the system puts the focus on the first tab stop, OK
     case WM_COMMAND:
       switch (LOWORD(wParam)) {  // the control; the notification code does not matter
-        case IDOK:
-          StoreControls(dialog);
-          EndDialog(dialog, IDOK);
+        case IDOK: {
+          const HRESULT stored = StoreControls(dialog);
+          if (FAILED(stored)) ReportFailedSave(dialog, stored);
+          EndDialog(dialog, SUCCEEDED(stored) ? IDOK : SaveFailedResult);
           return 1;
+        }
         case IDCANCEL:  // also Escape and the close box
           EndDialog(dialog, IDCANCEL);
           return 1;

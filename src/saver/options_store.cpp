@@ -8,6 +8,9 @@
 // holds is not defined, so the query goes into a copy and only a successful
 // one reaches the record: a long value leaves it as it was.
 //
+// A store reports the first registry call that failed, so that the dialog
+// can tell the user why nothing was saved.
+//
 // Depends on: the registry services (RegOpenKeyExA, RegQueryValueExA,
 // RegCreateKeyExA, RegSetValueExA, RegFlushKey, RegCloseKey).
 // Not here: checking the contents; the readers of each field decide what an
@@ -58,13 +61,15 @@ HRESULT StoreSaverOptions(const SaverOptions& options) {
   char noClass[] = "";
   HKEY key = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, subkey, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS)
-    return E_FAIL;  // nothing written
+  LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, subkey, 0, noClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                nullptr, &key, &disposition);
+  if (result != ERROR_SUCCESS) return HRESULT_FROM_WIN32(result);  // nothing written
 
-  // A failed write goes unreported: the key was there to write to.
-  RegSetValueExA(key, OptionsValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&options), sizeof options);
-  RegFlushKey(key);
+  // A failed write is reported too, with its reason: the user was once told
+  // of success when nothing had been stored.
+  result = RegSetValueExA(key, OptionsValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&options), sizeof options);
+  const LONG flushed = RegFlushKey(key);
+  if (result == ERROR_SUCCESS) result = flushed;
   RegCloseKey(key);
-  return S_OK;
+  return HRESULT_FROM_WIN32(result);
 }

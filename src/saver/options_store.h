@@ -8,4 +8,6 @@
 #include "saver/saver_options.h"
 
 void LoadSaverOptions(SaverOptions& options);  // changes only what is stored
-HRESULT StoreSaverOptions(const SaverOptions& options);  // S_OK, or E_FAIL when the key cannot be made
+// S_OK, or the first registry call that failed, its error as a result code
+// (HRESULT_FROM_WIN32): making the key, writing the value or flushing it.
+HRESULT StoreSaverOptions(const SaverOptions& options);

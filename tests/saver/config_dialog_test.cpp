@@ -5,6 +5,8 @@
 // read), that every way of cancelling writes nothing, and walks by keys
 // alone, which both targets' dialog managers must take the same way.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "resource.h"
 #include "saver/config_dialog.h"
 #ifdef _WIN32
+#include "registry_rights.h"
 #include "system_dialog_user.h"
 #else
 #include "offscreen_dialog_user.h"
@@ -232,5 +235,112 @@ TEST_F(ConfigDialogTest, CancelEscapeAndTheCloseBoxWriteNothing) {
     EXPECT_EQ(StoreText(), before);
   }
 }
+
+#ifndef _WIN32
+// A store the registry refuses: a message box owned by the dialog, while it is
+// still shown, gives the system's reason; the dialog then ends with the
+// result of a failed save, and the store is as it was.
+TEST_F(ConfigDialogTest, AFailedStoreIsToldAndEndsTheDialogWithItsOwnResult) {
+  struct Case {
+    const char* what;
+    void (*arrange)(const std::string& directory);
+    int reason;  // the errno the registry met
+  } cases[] = {
+      {"a file for the store's directory",
+       [](const std::string& directory) { std::ofstream(directory) << "not a directory"; }, ENOTDIR},
+      {"a directory for user.reg",
+       [](const std::string& directory) { std::filesystem::create_directories(directory + "/user.reg"); }, EISDIR},
+      {"user.reg a link to itself",
+       [](const std::string& directory) {
+         std::filesystem::create_directories(directory);
+         std::filesystem::create_symlink("user.reg", directory + "/user.reg");
+       },
+       ELOOP},
+  };
+  const std::string directory = config_ + "/quorvellan";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(directory);
+    c.arrange(directory);
+    std::error_code ignored;
+    const auto storeBefore = std::filesystem::symlink_status(store_, ignored).type();
+    const std::size_t boxesBefore = user_.MessageBoxes().size();
+    HWND shownDialog = nullptr;
+    bool dialogUpBehindTheBox = false;
+    user_.OnMessageBox = [&](DWORD box) {
+      dialogUpBehindTheBox = user_.Visible(shownDialog);
+      user_.PressMessageBoxButton(box, IDOK);
+    };
+    const INT_PTR result = Run([&](HWND dialog) {
+      shownDialog = dialog;
+      Click(dialog, IDC_PANNING_VIEW);
+      Click(dialog, IDOK);
+    });
+    EXPECT_EQ(result, SaveFailedResult);
+    ASSERT_EQ(user_.MessageBoxes().size(), boxesBefore + 1);
+    const OffscreenMessageBox& box = user_.MessageBoxes().back();
+    EXPECT_EQ(box.owner, shownDialog);
+    EXPECT_TRUE(dialogUpBehindTheBox);
+    EXPECT_EQ(box.caption, "Quorvellan Screen Saver");
+    EXPECT_EQ(box.text, std::string("The settings could not be saved: ") + std::strerror(c.reason));
+    EXPECT_EQ(box.icon, HostMessageIcon::Error);
+    ASSERT_EQ(box.buttons.size(), 1u);
+    EXPECT_EQ(box.buttons[0].id, IDOK);
+    EXPECT_FALSE(box.open);
+    EXPECT_EQ(std::filesystem::symlink_status(store_, ignored).type(), storeBefore);
+    EXPECT_EQ(StoredOptionsValue(), std::nullopt);
+  }
+  // A store that works shows no box.
+  std::filesystem::remove_all(directory);
+  user_.OnMessageBox = [](DWORD) { ADD_FAILURE() << "a message box after a stored OK"; };
+  const std::size_t boxesBefore = user_.MessageBoxes().size();
+  EXPECT_EQ(Run([&](HWND dialog) { Click(dialog, IDOK); }), IDOK);
+  EXPECT_EQ(user_.MessageBoxes().size(), boxesBefore);
+}
+#else
+// A key whose rights refuse writing (Wine checks a key's rights as Windows
+// does): a message box owned by the dialog, while it is still shown, gives
+// the system's text for ERROR_ACCESS_DENIED; Return takes it away, the dialog
+// ends with the result of a failed save, and the store is as it was.
+TEST_F(ConfigDialogTest, AFailedStoreIsToldAndEndsTheDialogWithItsOwnResult) {
+  const SaverOptions before = {1, 0, 2.5f, 77, 0};
+  PutOptions(before);
+  ASSERT_TRUE(DenyWritingKey(HKEY_CURRENT_USER, kOptionsKey));
+  HWND shownDialog = nullptr, box = nullptr, boxOwner = nullptr;
+  bool dialogUpBehindTheBox = false;
+  std::string caption, text;
+  const INT_PTR result = Run([&](HWND window) {
+    if (GetDlgItem(window, IDC_BALL_COUNT)) {  // the configuration dialog
+      shownDialog = window;
+      Click(window, IDC_STATIC_VIEW);
+      user_.PressEnter(window);
+      return;
+    }
+    box = window;  // the message box, a dialog of the system's
+    boxOwner = GetWindow(window, GW_OWNER);
+    dialogUpBehindTheBox = IsWindowVisible(shownDialog) != 0;
+    char buffer[512] = {};
+    GetWindowTextA(window, buffer, sizeof buffer);
+    caption = buffer;
+    GetDlgItemTextA(window, 0xFFFF, buffer, sizeof buffer);  // the system's message boxes keep their text there
+    text = buffer;
+    user_.PressEnter(window);
+  });
+  EXPECT_TRUE(AllowWritingKey(HKEY_CURRENT_USER, kOptionsKey));
+  EXPECT_EQ(result, SaveFailedResult);
+  ASSERT_NE(box, nullptr) << "no message box";
+  EXPECT_EQ(boxOwner, shownDialog);
+  EXPECT_TRUE(dialogUpBehindTheBox);
+  EXPECT_EQ(caption, "Quorvellan Screen Saver");
+  char reason[256] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                ERROR_ACCESS_DENIED, 0, reason, sizeof reason, nullptr);
+  while (length > 0 && (reason[length - 1] == '\r' || reason[length - 1] == '\n')) reason[--length] = '\0';
+  ASSERT_GT(length, 0u);
+  EXPECT_EQ(text, std::string("The settings could not be saved: ") + reason);
+  const SaverOptions stored = StoredOptions();
+  EXPECT_TRUE(SameBytes(stored, before)) << Describe(stored);
+}
+#endif
 
 }  // namespace

@@ -1,8 +1,14 @@
 // options_store_test.cpp: LoadSaverOptions and StoreSaverOptions against the
 // platform's real per-user store: what a load takes from values of every
-// size and type, the exact bytes a store writes, and the round trip.
+// size and type, the exact bytes a store writes, the round trip, and the
+// registry's error from a store that fails.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "fresh_store.h"
 #include "saver/options_store.h"
@@ -19,6 +25,16 @@ std::vector<BYTE> Concat(std::initializer_list<std::vector<BYTE>> parts) {
   std::vector<BYTE> all;
   for (const std::vector<BYTE>& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
+}
+
+// Runs `body` in a forked child and gives its exit code (-1 when it did not exit).
+int InChild(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 std::vector<BYTE> Le32(std::uint32_t v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
@@ -114,13 +130,44 @@ TEST_F(OptionsStoreTest, StoreThenLoadGivesBackEveryByte) {
   }
 }
 
-TEST_F(OptionsStoreTest, StoreReportsAKeyThatCannotBeMade) {
-  // The store's directory is a plain file, so the store cannot be written.
-  std::ofstream(config_ + "/quorvellan") << "not a directory";
-  EXPECT_EQ(StoreSaverOptions(kDefaultOptions), E_FAIL);
-  SaverOptions options = kEarlier;
-  LoadSaverOptions(options);
-  EXPECT_TRUE(SameBytes(options, kEarlier)) << Describe(options);
+// The first registry call that fails gives the store's result: making the
+// key, or (the key being there already) writing the value.
+TEST_F(OptionsStoreTest, StoreReportsTheRegistrysErrorAndKeepsWhatWasStored) {
+  struct Case {
+    const char* what;
+    bool keyFirst;           // the options stored once before
+    void (*arrange)(const std::string& config);
+    rlim_t fileSizeLimit;
+    LONG error;
+  } cases[] = {
+      // The store's directory is a plain file, so the key cannot be made.
+      {"a file for the directory", false,
+       [](const std::string& config) { std::ofstream(config + "/quorvellan") << "not a directory"; }, RLIM_INFINITY,
+       ERROR_PATH_NOT_FOUND},
+      {"a directory for the file", false,
+       [](const std::string& config) { std::filesystem::create_directories(config + "/quorvellan/user.reg"); },
+       RLIM_INFINITY, ERROR_DIRECTORY_NOT_SUPPORTED},
+      // The key is there: only the value's write fails.
+      {"a file-size limit", true, nullptr, 100, ERROR_FILE_TOO_LARGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(config_ + "/quorvellan");
+    if (c.keyFirst) {
+      ASSERT_EQ(StoreSaverOptions(kEarlier), S_OK);
+    }
+    if (c.arrange) c.arrange(config_);
+    // In a child: a file-size limit is the process's, and stays.
+    const int stored = InChild([&] {
+      const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      return StoreSaverOptions(SaverOptions{1, 0, 1.0f, 123456789, 0}) == HRESULT_FROM_WIN32(c.error) ? 0 : 1;
+    });
+    EXPECT_EQ(stored, 0);
+    SaverOptions options = kDefaultOptions;
+    LoadSaverOptions(options);
+    EXPECT_TRUE(SameBytes(options, c.keyFirst ? kEarlier : kDefaultOptions)) << Describe(options);
+  }
 }
 
 }  // namespace

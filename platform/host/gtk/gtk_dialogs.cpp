@@ -23,6 +23,13 @@
 // focus is always drawn, and a click that focuses a widget is reported. The
 // close box sends IDCANCEL.
 // The window's icon is the program's, in every size it has.
+//
+// Message boxes are GtkMessageDialogs, modal and transient for the dialog of
+// ours that owns them, with the buttons asked for as responses; GTK's own
+// keys work there (Enter the focused button, which starts as the default,
+// Escape the close), since the dialog manager has no controls in them. The
+// icon's kind is the dialog's message type, which GTK 3 draws without a
+// picture.
 #include "host/gtk/gtk_dialogs.h"
 
 #include <algorithm>
@@ -59,6 +66,12 @@ struct GtkShownDialog {
   std::vector<std::pair<int, GtkWidget*>> hiddenRadios;  // group -> its never-shown member (owned here)
 };
 
+struct GtkShownMessageBox {
+  DWORD box;
+  GtkWidget* window;
+  int closeAnswer;
+};
+
 class GtkDialogs final : public HostDialogs {
  public:
   HostDialogFont DialogFont(const char* face, int pointSize) override;
@@ -70,9 +83,12 @@ class GtkDialogs final : public HostDialogs {
   bool ReadControlText(HWND dialog, HWND control, std::string& text) override;
   void FocusControl(HWND dialog, HWND control) override;
   void SetControlSelection(HWND dialog, HWND control, int start, int end) override;
+  bool ShowHostMessageBox(const HostMessageBoxRequest& request) override;
+  void CloseHostMessageBox(DWORD box) override;
 
   bool applying = false;  // the dialog manager's own change: no reports
   std::vector<std::unique_ptr<GtkShownDialog>> dialogs;
+  std::vector<GtkShownMessageBox> messageBoxes;
   std::string styledFamily;  // the font the style sheet was made for
   int styledPoints = 0;
 
@@ -402,6 +418,66 @@ void GtkDialogs::SetControlSelection(HWND dialog, HWND control, int start, int e
   applying = true;
   gtk_editable_select_region(GTK_EDITABLE(c->widget), start, end);
   applying = false;
+}
+
+// [SECTION] Message boxes
+namespace {
+
+GtkMessageType MessageTypeOf(HostMessageIcon icon) {
+  switch (icon) {
+    case HostMessageIcon::Error: return GTK_MESSAGE_ERROR;
+    case HostMessageIcon::Warning: return GTK_MESSAGE_WARNING;
+    case HostMessageIcon::Information: return GTK_MESSAGE_INFO;
+    case HostMessageIcon::Question: return GTK_MESSAGE_QUESTION;
+    case HostMessageIcon::None: break;
+  }
+  return GTK_MESSAGE_OTHER;
+}
+
+// A button's id, or GTK's own negative response for the close box and Escape.
+void OnMessageBoxResponse(GtkDialog*, gint response, gpointer data) {
+  const DWORD box = DWORD(GPOINTER_TO_UINT(data));
+  int answer = response;
+  if (response < 0) {
+    answer = 0;
+    for (const GtkShownMessageBox& shown : theGtkHost.host.messageBoxes)
+      if (shown.box == box) answer = shown.closeAnswer;
+  }
+  if (answer != 0) DialogHostMessageBoxAnswered(box, answer);
+}
+
+}  // namespace
+
+bool GtkDialogs::ShowHostMessageBox(const HostMessageBoxRequest& request) {
+  GtkShownDialog* ownerDialog = request.ownerIsOwn ? Find(request.owner) : nullptr;
+  GtkWindow* parent = ownerDialog ? GTK_WINDOW(ownerDialog->window) : nullptr;
+  GtkWidget* window = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL,
+                                             MessageTypeOf(request.icon), GTK_BUTTONS_NONE, "%s", request.text);
+  if (!window) {
+    std::fprintf(stderr, "quorvellan: GTK could not make a message box\n");
+    return false;
+  }
+  GtkDialog* dialog = GTK_DIALOG(window);
+  gtk_window_set_title(GTK_WINDOW(window), request.caption ? request.caption : "");
+  gtk_window_set_position(GTK_WINDOW(window), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+  for (DWORD i = 0; i < request.buttonCount; ++i) gtk_dialog_add_button(dialog, request.buttons[i].text, request.buttons[i].id);
+  g_signal_connect(window, "response", G_CALLBACK(OnMessageBoxResponse), GUINT_TO_POINTER(request.box));
+  messageBoxes.push_back(GtkShownMessageBox{request.box, window, request.closeAnswer});
+  gtk_window_present(GTK_WINDOW(window));
+  if (request.defaultButton < request.buttonCount) {
+    const int id = request.buttons[request.defaultButton].id;
+    gtk_dialog_set_default_response(dialog, id);
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(dialog, id)) gtk_widget_grab_focus(button);
+  }
+  return true;
+}
+
+void GtkDialogs::CloseHostMessageBox(DWORD box) {
+  auto at = std::find_if(messageBoxes.begin(), messageBoxes.end(), [&](const auto& shown) { return shown.box == box; });
+  if (at == messageBoxes.end()) return;
+  gtk_widget_destroy(at->window);
+  messageBoxes.erase(at);
+  gdk_display_flush(gdk_display_get_default());  // gone from the screen now, not at the next pump
 }
 
 // [SECTION] Look-ups

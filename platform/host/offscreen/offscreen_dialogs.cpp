@@ -117,6 +117,34 @@ void OffscreenDialogs::SetControlSelection(HWND dialog, HWND control, int start,
   last_ = *Find(dialog);
 }
 
+bool OffscreenDialogs::ShowHostMessageBox(const HostMessageBoxRequest& request) {
+  if (refuse_) return false;
+  OffscreenMessageBox shown{request.box,
+                            request.owner,
+                            request.ownerIsOwn,
+                            request.caption ? request.caption : "",
+                            request.text ? request.text : "",
+                            request.icon,
+                            {},
+                            request.defaultButton,
+                            request.closeAnswer,
+                            true,
+                            0};
+  for (DWORD i = 0; i < request.buttonCount; ++i)
+    shown.buttons.push_back(OffscreenMessageButton{request.buttons[i].id, request.buttons[i].text});
+  messageBoxes_.push_back(std::move(shown));
+  if (OnMessageBox) {
+    OnMessageBox(request.box);
+  } else if (request.defaultButton < request.buttonCount) {
+    PressMessageBoxButton(request.box, request.buttons[request.defaultButton].id);
+  }
+  return true;
+}
+
+void OffscreenDialogs::CloseHostMessageBox(DWORD box) {
+  if (OffscreenMessageBox* shown = FindMessageBox(box)) shown->open = false;
+}
+
 const OffscreenDialog* OffscreenDialogs::Shown(HWND dialog) const {
   for (const OffscreenDialog& d : dialogs_)
     if (d.dialog == dialog) return &d;
@@ -223,6 +251,26 @@ void OffscreenDialogs::CloseBox(HWND dialog) {
   Act(dialog, [dialog] { DialogHostClose(dialog); });
 }
 
+// A message box's answer waits its turn like any action, and goes only to a box still open.
+void OffscreenDialogs::PressMessageBoxButton(DWORD box, int id) {
+  Act(nullptr, [this, box, id] {
+    OffscreenMessageBox* shown = FindMessageBox(box);
+    if (!shown || !shown->open || shown->answer != 0) return;
+    if (std::none_of(shown->buttons.begin(), shown->buttons.end(), [&](const auto& b) { return b.id == id; })) return;
+    shown->answer = id;
+    DialogHostMessageBoxAnswered(box, id);
+  });
+}
+
+void OffscreenDialogs::CloseMessageBox(DWORD box) {
+  Act(nullptr, [this, box] {
+    OffscreenMessageBox* shown = FindMessageBox(box);
+    if (!shown || !shown->open || shown->answer != 0 || shown->closeAnswer == 0) return;
+    shown->answer = shown->closeAnswer;
+    DialogHostMessageBoxAnswered(box, shown->closeAnswer);
+  });
+}
+
 // A one-line field's own keys: an arrow moves the caret one character from
 // where it is and drops the selection (Shift stretches it from its anchor
 // instead); Home and End go to the ends; deleting takes the selection, else
@@ -282,5 +330,11 @@ OffscreenControl* OffscreenDialogs::FindControl(HWND dialog, HWND control) {
   if (!d) return nullptr;
   for (OffscreenControl& c : d->controls)
     if (c.control == control) return &c;
+  return nullptr;
+}
+
+OffscreenMessageBox* OffscreenDialogs::FindMessageBox(DWORD box) {
+  for (OffscreenMessageBox& shown : messageBoxes_)
+    if (shown.box == box) return &shown;
   return nullptr;
 }

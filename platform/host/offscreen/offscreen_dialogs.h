@@ -11,6 +11,11 @@
 // has not caught up with the reports before it (an event pump delivers it
 // then), so each key meets the focus the keys before it left.
 //
+// A message box is recorded (its caption, text, icon, buttons) and stays
+// open until the user answers it: OnMessageBox runs when one is shown and
+// answers with PressMessageBoxButton or CloseMessageBox; without it the user
+// presses the default button at once, as Enter would.
+//
 // A field's arrow keys move its caret as a Windows edit field's do (one
 // character from the caret, dropping the selection or, with Shift,
 // stretching it; Up as Left, Down as Right), as the GTK host's fields do.
@@ -60,6 +65,25 @@ struct OffscreenDialog {
   std::vector<OffscreenIcon> icons;  // the window manager's icon, each size
 };
 
+struct OffscreenMessageButton {
+  int id;
+  std::string text;
+};
+
+struct OffscreenMessageBox {
+  DWORD box;
+  HWND owner;
+  bool ownerIsOwn;
+  std::string caption;
+  std::string text;
+  HostMessageIcon icon;
+  std::vector<OffscreenMessageButton> buttons;
+  DWORD defaultButton;
+  int closeAnswer;
+  bool open;                   // shown and not yet closed by the dialog manager
+  int answer;                  // what the user chose; 0 before
+};
+
 class OffscreenDialogs final : public HostDialogs {
  public:
   // Installs itself as theHost.dialogs; the destructor uninstalls it.
@@ -78,6 +102,8 @@ class OffscreenDialogs final : public HostDialogs {
   bool ReadControlText(HWND dialog, HWND control, std::string& text) override;
   void FocusControl(HWND dialog, HWND control) override;
   void SetControlSelection(HWND dialog, HWND control, int start, int end) override;
+  bool ShowHostMessageBox(const HostMessageBoxRequest& request) override;
+  void CloseHostMessageBox(DWORD box) override;
 
   // What is shown. Null when not (or no longer) made.
   const OffscreenDialog* Shown(HWND dialog) const;
@@ -86,10 +112,14 @@ class OffscreenDialogs final : public HostDialogs {
   const OffscreenDialog& Last() const { return last_; }
   const std::string& FontFaceAsked() const { return fontFace_; }
   int FontPointsAsked() const { return fontPoints_; }
-  void RefuseDialogs(bool refuse) { refuse_ = refuse; }  // CreateHostDialog fails
+  void RefuseDialogs(bool refuse) { refuse_ = refuse; }  // CreateHostDialog and ShowHostMessageBox fail
+  // Every message box shown, in order, open or answered.
+  const std::vector<OffscreenMessageBox>& MessageBoxes() const { return messageBoxes_; }
 
   // Runs whenever a dialog becomes visible.
   std::function<void(HWND dialog)> OnShown;
+  // Runs whenever a message box is shown; null: its default button is pressed.
+  std::function<void(DWORD box)> OnMessageBox;
 
   // The user.
   // A click: a push or radio button or a field takes the focus; a radio goes checked as in a toolkit.
@@ -103,6 +133,8 @@ class OffscreenDialogs final : public HostDialogs {
   void PressEnter(HWND dialog) { PressKey(dialog, VK_RETURN); }
   void PressEscape(HWND dialog) { PressKey(dialog, VK_ESCAPE); }
   void CloseBox(HWND dialog);
+  void PressMessageBoxButton(DWORD box, int id);  // a button of the box (nothing when it has no such button)
+  void CloseMessageBox(DWORD box);                // its close box or Escape: its closeAnswer, if any
   // Runs `look` in the user's turn: once the actions before it are delivered
   // and taken, before the ones after it (a test looks at the dialog between keys).
   void Then(HWND dialog, std::function<void()> look) { Act(dialog, std::move(look)); }
@@ -120,6 +152,7 @@ class OffscreenDialogs final : public HostDialogs {
   void FieldText(OffscreenControl& field, std::string text, int caret);
   OffscreenDialog* Find(HWND dialog);
   OffscreenControl* FindControl(HWND dialog, HWND control);
+  OffscreenMessageBox* FindMessageBox(DWORD box);
 
   HostDialogFont font_;
   std::vector<OffscreenDialog> dialogs_;
@@ -127,6 +160,7 @@ class OffscreenDialogs final : public HostDialogs {
   std::string fontFace_;
   int fontPoints_ = 0;
   bool refuse_ = false;
+  std::vector<OffscreenMessageBox> messageBoxes_;
   std::deque<PendingAction> pending_;
   bool pumping_ = false;  // Pump is installed
 };

@@ -1,9 +1,14 @@
 // registry_file_test.cpp: the REGEDIT4 text of the store: the exact text the
 // saver's store becomes, every kind of value coming back byte for byte, what
-// the registry editor writes being read, and damaged or foreign text refused.
+// the registry editor writes being read, damaged or foreign text refused,
+// keys as deep as Windows allows and no deeper, and the cost of deep and wide
+// texts growing with their size alone.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <algorithm>
+#include <ctime>
 
 #include "win32/registry_file.h"
 
@@ -173,6 +178,115 @@ TEST(RegistryFileTest, RefusesTextItCannotHoldWhole) {
   for (const char* text : cases) {
     RegistryKey root;
     EXPECT_FALSE(ParseRegistryText(text, root)) << text;
+  }
+}
+
+// "k\k\...\k", `depth` elements.
+std::string ChainPath(std::size_t depth) {
+  std::string path;
+  for (std::size_t i = 0; i < depth; ++i) path += i ? "\\k" : "k";
+  return path;
+}
+
+// One section `depth` keys deep holding one value: all a file needs to make the chain.
+std::string DeepText(std::size_t depth) {
+  return "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\" + ChainPath(depth) + "]\r\n\"v\"=dword:00000007\r\n";
+}
+
+TEST(RegistryFileTest, ReadsKeysAsDeepAsWindowsAllowsAndNoDeeper) {
+  struct Case {
+    std::size_t depth;
+    bool read;
+  } cases[] = {
+      {1, true}, {32, true}, {33, true}, {500, true}, {512, true},  // Windows' limit: 512 levels
+      {513, false}, {100000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    RegistryKey root;
+    ASSERT_EQ(ParseRegistryText(DeepText(c.depth), root), c.read);
+    if (!c.read) continue;
+    RegistryPath path;
+    ASSERT_EQ(ParseRegistryPath(ChainPath(c.depth), path), ERROR_SUCCESS);
+    const RegistryKey* deepest = FindRegistryKey(root, path);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_NE(FindRegistryValue(*deepest, "v"), nullptr);
+    RegistryKey back;
+    ASSERT_TRUE(ParseRegistryText(FormatRegistryText(root), back));
+    EXPECT_EQ(back, root);
+  }
+}
+
+TEST(RegistryFileTest, ADeepChainIsWrittenInSpaceLinearInItsKeys) {
+  // Keys without values in a chain, one of them branching: past the first
+  // levels they are named by the sections below them, in the order they were made.
+  auto build = [](std::size_t depth) {
+    RegistryKey root;
+    KeyAt(root, ChainPath(depth).c_str());
+    KeyAt(root, (ChainPath(depth / 2) + "\\branch").c_str());
+    SetRegistryValue(KeyAt(root, ChainPath(depth / 2 + 1).c_str()), "half way", REG_DWORD, {1, 0, 0, 0});
+    return root;
+  };
+  const RegistryKey shallow = build(125), deep = build(500);
+  const std::string shallowText = FormatRegistryText(shallow), deepText = FormatRegistryText(deep);
+  // A section per key with its whole path would make 4 times the keys take 16 times the bytes.
+  EXPECT_LT(double(deepText.size()) / double(shallowText.size()), 6.0)
+      << shallowText.size() << " bytes for 125 levels, " << deepText.size() << " for 500";
+  for (const RegistryKey* root : {&shallow, &deep}) {
+    RegistryKey back;
+    ASSERT_TRUE(ParseRegistryText(FormatRegistryText(*root), back));
+    EXPECT_EQ(back, *root);
+  }
+}
+
+// `count` keys side by side, or `count` values of one key, each with its own line.
+std::string WideText(std::size_t count, bool values) {
+  std::string text = "REGEDIT4\r\n\r\n";
+  if (values) text += "[HKEY_CURRENT_USER\\Software\\Many]\r\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string name = "Name" + std::to_string(i * 7919 % count);  // not in sorted order
+    if (values) text += "\"" + name + "\"=dword:00000001\r\n";
+    else text += "[HKEY_CURRENT_USER\\Software\\" + name + "]\r\n\"v\"=dword:00000001\r\n\r\n";
+  }
+  return text;
+}
+
+// The thread's processor seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Processor seconds to parse each text, the best of several runs taken in
+// turn: time the thread spent waiting for the processor does not count, a
+// busy machine's caches slow single runs more than the best one, and the
+// turns share the machine's moods.
+std::vector<double> ParseSeconds(const std::vector<std::string>& texts) {
+  std::vector<double> best(texts.size(), 1e9);
+  for (int run = 0; run < 7; ++run) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      RegistryKey root;
+      const double start = ThreadSeconds();
+      EXPECT_TRUE(ParseRegistryText(texts[i], root));
+      best[i] = std::min(best[i], ThreadSeconds() - start);
+    }
+  }
+  return best;
+}
+
+TEST(RegistryFileTest, ParsingTakesTimeInProportionToTheKeysAndValues) {
+  // Small enough that both trees stay in the processor's caches, so that the
+  // ratio is the work's and not the memory's.
+  constexpr std::size_t kFew = 2500;
+  for (bool values : {false, true}) {
+    SCOPED_TRACE(values ? "values of one key" : "sibling keys");
+    const std::vector<double> seconds = ParseSeconds({WideText(kFew, values), WideText(4 * kFew, values)});
+    // Linear gives 4 (a logarithm a little more: 4.0 to 5.3 seen, alone or
+    // under the sanitizers, and up to 6.1 beside a full parallel test run);
+    // a walk of the list per name gives 16.
+    EXPECT_LT(seconds[1] / seconds[0], 8.0)
+        << seconds[0] << " s for " << kFew << ", " << seconds[1] << " s for " << 4 * kFew;
   }
 }
 

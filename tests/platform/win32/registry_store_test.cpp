@@ -1,13 +1,19 @@
 // registry_store_test.cpp: the store file itself: where it lives and with
-// which modes, damaged files kept aside, two writers at once, a writer killed
-// at every step of a write, and directories or disks that refuse the write.
+// which modes, damaged files kept aside (keys too deep among them), two
+// writers at once, a writer killed at every step of a write, and every way a
+// directory, a file in the way, a size limit or a disk can refuse a write:
+// the caller is told, user.reg is as it was and no user.reg.tmp is left.
 #include <csignal>
+#include <cstring>
 #include <ctime>
 
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "process_child.h"
 #include "registry_test_support.h"
 #include "win32/registry_file.h"
 #include "win32/registry_store.h"
@@ -286,23 +292,238 @@ TEST_F(RegistryStoreTest, AReadOnlyDirectoryRefusesWritesAndStillReads) {
   EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 }
 
-TEST_F(RegistryStoreTest, AFullDiskRefusesTheWriteAndKeepsTheFile) {
+TEST_F(RegistryStoreTest, KeysDeeperThanWindowsAllowsMakeTheFileDamaged) {
+  auto deepText = [](std::size_t depth) {
+    std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER";
+    for (std::size_t i = 0; i < depth; ++i) text += "\\deep";
+    return text + "]\r\n\"v\"=dword:00000001\r\n";
+  };
+  struct Case {
+    std::size_t depth;
+    bool damaged;
+  } cases[] = {{500, false}, {512, false}, {513, true}, {100000, true}};
+  std::filesystem::create_directories(directory_);
+  StderrCapture capture(config_ + "/stderr");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    for (const std::string& kept : KeptAside(directory_)) std::filesystem::remove(kept);
+    const std::string text = deepText(c.depth);
+    PutFile(store_, text);
+    std::string path = "deep";
+    for (std::size_t i = 1; i < std::min<std::size_t>(c.depth, 512); ++i) path += "\\deep";
+    capture.Start();
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    const std::string said = capture.Stop();
+    if (!c.damaged) {
+      ASSERT_EQ(opened, ERROR_SUCCESS);
+      EXPECT_EQ(QueryValue(key, "v"), (std::vector<BYTE>{1, 0, 0, 0}));
+      EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+      EXPECT_EQ(said, "");
+      EXPECT_TRUE(KeptAside(directory_).empty());
+      continue;
+    }
+    // Set aside whole, as any damaged file is, and named in one line; the store starts afresh.
+    EXPECT_EQ(opened, ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(store_));
+    const std::vector<std::string> kept = KeptAside(directory_);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(FileBytes(kept[0]) == text);
+    EXPECT_EQ(LineCount(said), 1u) << said;
+    EXPECT_NE(said.find(kept[0]), std::string::npos) << said;
+    ASSERT_EQ(CreateKey(kSaverKey, key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  }
+}
+
+// [SECTION] Refused writes
+
+// What is at `path`, told apart well enough to see any change: a file's
+// bytes, a link's target, a directory's entries, or the error that lstat gives.
+std::string StateOf(const std::string& path) {
+  struct stat info{};
+  if (lstat(path.c_str(), &info) != 0) return std::string("missing: ") + std::strerror(errno);
+  if (S_ISLNK(info.st_mode)) {
+    char target[4096] = {};
+    return "link to " + std::string(target, std::size_t(std::max<ssize_t>(0, readlink(path.c_str(), target, sizeof target))));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    std::string entries = "directory:";
+    for (const std::string& name : ListTree(path)) entries += " " + name;
+    return entries;
+  }
+  return "file of mode " + std::to_string(info.st_mode & 07777) + ": " + FileBytes(path).value_or("(unreadable)");
+}
+
+// Where a layout is made: the store as it is, or a file system of its own
+// in the child's mount namespace (a full one, a read-only one).
+enum class Mount { None, FullFileSystem, ReadOnlyFileSystem };
+
+struct RefusedWrite {
+  const char* what;
+  Mount mount;
+  void (*arrange)(const std::string& directory);  // as root (or the user), after the first write
+  rlim_t fileSizeLimit;                            // RLIM_INFINITY: none
+  LONG expected;                                   // the write's result
+  int reason;                                      // the errno whose text the line on stderr gives
+};
+
+constexpr uid_t kNobody = 65534;
+
+// Everything below `path` to `owner`, links themselves included.
+void GiveTree(const std::string& path, uid_t owner) {
+  lchown(path.c_str(), owner, owner);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ignored))
+    lchown(entry.path().c_str(), owner, owner);
+}
+
+// Writes the saver's key, arranges the layout, tries a bigger write as a user
+// to whom the layout applies (as root: nobody, whom permissions bind; root
+// again to look) and reports on stdout: the write's result, whether user.reg
+// and user.reg.tmp are as before, whether SIGXFSZ has its old action back.
+// Exit 0 when it could do all that, 100 + a step number when not.
+int TryRefusedWrite(const RefusedWrite& c, const std::string& config) {
+  const std::string directory = config + "/quorvellan", store = directory + "/user.reg";
+  if (c.mount != Mount::None) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 101;
+    const char* size = c.mount == Mount::FullFileSystem ? "size=16k,mode=0755" : "mode=0755";
+    if (mount("tmpfs", config.c_str(), "tmpfs", 0, size) != 0) return 102;
+  }
   HKEY key = nullptr;
-  ASSERT_EQ(CreateKey(kSaverKey, key), ERROR_SUCCESS);
-  ASSERT_EQ(SetValue(key, "Options", REG_BINARY, {1, 2, 3}), ERROR_SUCCESS);
-  const std::string bytesBefore = FileBytes(store_).value_or("");
-  const LONG result = InChild([&] {
-    // No file of this process may grow past a few hundred bytes: the disk is full for it.
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{bytesBefore.size() + 200, bytesBefore.size() + 200};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
-    return int(SetValue(key, "Options", REG_BINARY, std::vector<BYTE>(10000, 0x33)));
+  if (CreateKey(kSaverKey, key) != ERROR_SUCCESS || SetValue(key, "Options", REG_BINARY, {1, 2, 3}) != ERROR_SUCCESS)
+    return 103;
+  if (c.mount == Mount::FullFileSystem) {
+    // Fill what is left of it; the next write needs more.
+    std::FILE* filler = std::fopen((config + "/filler").c_str(), "wb");
+    if (!filler) return 104;
+    while (std::fputc(0, filler) != EOF && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+  if (c.arrange) c.arrange(directory);
+  const bool asRoot = geteuid() == 0;
+  if (asRoot) GiveTree(config, kNobody);
+  if (c.mount == Mount::ReadOnlyFileSystem &&
+      (mount(config.c_str(), config.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+       mount(nullptr, config.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+    return 105;
+  const std::string storeBefore = StateOf(store), temporaryBefore = StateOf(store + ".tmp");
+
+  if (asRoot && (setegid(kNobody) != 0 || seteuid(kNobody) != 0)) return 106;
+  const rlimit limit{c.fileSizeLimit, c.fileSizeLimit};
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 107;
+  const LONG result = SetValue(key, "Options", REG_BINARY, std::vector<BYTE>(20000, 0x33));
+  struct sigaction fileSize{};
+  sigaction(SIGXFSZ, nullptr, &fileSize);
+  if (asRoot && (seteuid(0) != 0 || setegid(0) != 0)) return 108;
+
+  std::printf("%ld %d %d %d\n", long(result), StateOf(store) == storeBefore,
+              StateOf(store + ".tmp") == temporaryBefore, fileSize.sa_handler == SIG_DFL);
+  return 0;
+}
+
+void ExpectRefused(const RefusedWrite& c, const std::string& config) {
+  SCOPED_TRACE(c.what);
+  const ChildEnd end = RunInChild([&] {
+    const int code = TryRefusedWrite(c, config);
+    std::fflush(nullptr);
+    _exit(code);
   });
-  EXPECT_EQ(result, ERROR_DISK_FULL);
-  EXPECT_EQ(FileBytes(store_), bytesBefore);
-  EXPECT_FALSE(std::filesystem::exists(store_ + ".tmp"));
-  EXPECT_EQ(QueryValue(key, "Options"), (std::vector<BYTE>{1, 2, 3}));
-  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  ASSERT_TRUE(end.exited) << "died of signal " << end.signal << "\n" << end.err;
+  ASSERT_EQ(end.exitCode, 0) << end.err;
+  long result = 0;
+  int storeKept = 0, noTemporaryLeft = 0, signalRestored = 0;
+  ASSERT_EQ(std::sscanf(end.out.c_str(), "%ld %d %d %d", &result, &storeKept, &noTemporaryLeft, &signalRestored), 4)
+      << end.out;
+  EXPECT_EQ(result, c.expected);
+  EXPECT_TRUE(storeKept) << "user.reg changed";
+  EXPECT_TRUE(noTemporaryLeft) << "user.reg.tmp left or changed";
+  EXPECT_TRUE(signalRestored) << "SIGXFSZ kept another action";
+  // One line naming the store and the system's reason.
+  EXPECT_EQ(LineCount(end.err), 1u) << end.err;
+  EXPECT_NE(end.err.find(config + "/quorvellan/user.reg "), std::string::npos) << end.err;
+  EXPECT_NE(end.err.find(std::strerror(c.reason)), std::string::npos) << end.err;
+}
+
+// Empties `config` whatever a layout left in it.
+void ClearTree(const std::string& config) {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(config, ignored))
+    if (entry.is_directory(ignored) && !entry.is_symlink(ignored))
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
+  for (const auto& entry : std::filesystem::directory_iterator(config, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
+TEST_F(RegistryStoreTest, AWriteRefusedByTheFilesAroundItIsToldAndChangesNothing) {
+  const RefusedWrite cases[] = {
+      {"read-only directory", Mount::None, [](const std::string& d) { chmod(d.c_str(), 0500); }, RLIM_INFINITY,
+       ERROR_ACCESS_DENIED, EACCES},
+      {"read-only directory without the lock file yet", Mount::None,
+       [](const std::string& d) {
+         unlink((d + "/user.reg.lock").c_str());
+         chmod(d.c_str(), 0500);
+       },
+       RLIM_INFINITY, ERROR_ACCESS_DENIED, EACCES},
+      {"unreadable user.reg", Mount::None, [](const std::string& d) { chmod((d + "/user.reg").c_str(), 0); },
+       RLIM_INFINITY, ERROR_ACCESS_DENIED, EACCES},
+      {"a directory as user.reg", Mount::None,
+       [](const std::string& d) {
+         unlink((d + "/user.reg").c_str());
+         mkdir((d + "/user.reg").c_str(), 0700);
+       },
+       RLIM_INFINITY, ERROR_DIRECTORY_NOT_SUPPORTED, EISDIR},
+      {"a directory as user.reg.lock", Mount::None,
+       [](const std::string& d) {
+         unlink((d + "/user.reg.lock").c_str());
+         mkdir((d + "/user.reg.lock").c_str(), 0700);
+       },
+       RLIM_INFINITY, ERROR_DIRECTORY_NOT_SUPPORTED, EISDIR},
+      {"a directory as user.reg.tmp", Mount::None,
+       [](const std::string& d) { mkdir((d + "/user.reg.tmp").c_str(), 0700); }, RLIM_INFINITY,
+       ERROR_DIRECTORY_NOT_SUPPORTED, EISDIR},
+      {"user.reg a link to itself", Mount::None,
+       [](const std::string& d) {
+         unlink((d + "/user.reg").c_str());
+         symlink("user.reg", (d + "/user.reg").c_str());
+       },
+       RLIM_INFINITY, ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+      {"user.reg.lock a link to itself", Mount::None,
+       [](const std::string& d) {
+         unlink((d + "/user.reg.lock").c_str());
+         symlink("user.reg.lock", (d + "/user.reg.lock").c_str());
+       },
+       RLIM_INFINITY, ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+      {"the store's directory a link to itself", Mount::None,
+       [](const std::string& d) {
+         rename(d.c_str(), (d + ".real").c_str());
+         symlink("quorvellan", d.c_str());
+       },
+       RLIM_INFINITY, ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+      // No file of the process may grow past 300 bytes; SIGXFSZ keeps its default action, death.
+      {"a file-size limit", Mount::None, nullptr, 300, ERROR_FILE_TOO_LARGE, EFBIG},
+  };
+  for (const RefusedWrite& c : cases) {
+    ExpectRefused(c, config_);
+    ClearTree(config_);  // a plain store again for the next layout
+  }
+}
+
+TEST_F(RegistryStoreTest, AWriteRefusedByAFullOrReadOnlyFileSystemIsToldAndChangesNothing) {
+  const ChildEnd probe = RunInChild([&] {
+    _exit(unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                  mount("tmpfs", config_.c_str(), "tmpfs", 0, "size=16k") == 0
+              ? 0
+              : 1);
+  });
+  if (!probe.exited || probe.exitCode != 0)
+    GTEST_SKIP() << "no mount namespace of its own for this process (needs root): no small file system to fill";
+  const RefusedWrite cases[] = {
+      {"a full file system", Mount::FullFileSystem, nullptr, RLIM_INFINITY, ERROR_DISK_FULL, ENOSPC},
+      {"a read-only file system", Mount::ReadOnlyFileSystem, nullptr, RLIM_INFINITY, ERROR_WRITE_PROTECT, EROFS},
+  };
+  for (const RefusedWrite& c : cases) ExpectRefused(c, config_);
 }
 
 }  // namespace

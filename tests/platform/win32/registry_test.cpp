@@ -222,6 +222,44 @@ TEST_F(RegistryServiceTest, AnswersMissingKeysValuesAndHandlesWithTheirCodes) {
   EXPECT_EQ(RegCloseKey(saver), ERROR_SUCCESS);
 }
 
+// Windows keeps keys to 512 levels below the root, counted from the root
+// whether the path starts there or at an open key.
+TEST_F(RegistryServiceTest, KeysGoAsDeepAsWindowsAllowsAndNoDeeper) {
+  auto chain = [](std::size_t depth) {
+    std::string path;
+    for (std::size_t i = 0; i < depth; ++i) path += i ? "\\k" : "k";
+    return path;
+  };
+  HKEY middle = nullptr;
+  ASSERT_EQ(CreateKey(chain(300).c_str(), middle), ERROR_SUCCESS);
+  char noClass[] = "";
+  struct Case {
+    const char* what;
+    HKEY base;
+    std::size_t depth;  // below `base`
+    LONG expected;
+  } cases[] = {
+      {"512 levels from the root", HKEY_CURRENT_USER, 512, ERROR_SUCCESS},
+      {"513 levels from the root", HKEY_CURRENT_USER, 513, ERROR_INVALID_PARAMETER},
+      {"212 levels below the 300th", middle, 212, ERROR_SUCCESS},
+      {"213 levels below the 300th", middle, 213, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(c.base, chain(c.depth).c_str(), 0, noClass, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              c.expected);
+    if (key) {
+      EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    }
+  }
+  // The deepest key is stored and reads back.
+  HKEY deepest = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, chain(512).c_str(), 0, KEY_READ, &deepest), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(deepest), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(middle), ERROR_SUCCESS);
+}
+
 TEST_F(RegistryServiceTest, NamesIgnoreCaseAndKeepTheFirstOne) {
   HKEY key = nullptr;
   ASSERT_EQ(CreateKey(kSaverKey, key), ERROR_SUCCESS);
