@@ -42,20 +42,6 @@ esac
 start_window_manager "$wm"
 saver_environment
 
-# arena_in WxH+X+Y: the paddle colours a screenshot of that part of the
-# screen shows (halved, which keeps the paddles' light pools), retried for
-# 15 s while frames come.
-arena_in() {
-  local found=""
-  for _ in $(seq 30); do
-    import -window root -crop "$1" +repage -resize 50% "PNG24:$work/part.png" 2>/dev/null
-    found=$(python3 "$png_pixels" paddles "$work/part.png")
-    [ "$found" = "red green blue yellow" ] && break
-    sleep 0.5
-  done
-  echo "$found"
-}
-
 # desktop_window X Y W H: a white window of another client there (sets
 # parent, see start_parent_window). The pointer goes there first: a window
 # manager may put a new window on the monitor under the pointer whatever
@@ -94,9 +80,9 @@ test_previews() {
   local second_pid=$!
   others+=("$first_pid" "$second_pid")
   local found
-  found=$(arena_in "$first_crop")
+  found=$(paddles_on_screen "$first_crop")
   [ "$found" = "red green blue yellow" ] || fail "preview on the primary monitor: it shows the paddle colours '$found'"
-  found=$(arena_in "$second_crop")
+  found=$(paddles_on_screen "$second_crop")
   [ "$found" = "red green blue yellow" ] || fail "preview on the other monitor: it shows the paddle colours '$found'"
 
   # The same seconds for both. A measurement can catch a busy moment of one
@@ -125,7 +111,7 @@ start_saver() {
   saver_pid=$!
   others+=("$saver_pid")
   local found
-  found=$(arena_in "1920x1080+$primary_x+0")
+  found=$(paddles_on_screen "1920x1080+$primary_x+0")
   [ "$found" = "red green blue yellow" ] || fail "full screen: the primary monitor shows the paddle colours '$found'"
 }
 
