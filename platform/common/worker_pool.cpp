@@ -1,9 +1,12 @@
-// worker_pool.cpp: one mutex, two condition variables and an atomic
-// generation. A Run publishes the job and bumps the generation; every
-// helper sees the bump (spinning, or woken from its wait), takes indices
-// from the shared counter until none are left, and reports back. Both
-// sides spin for SpinTime before they sleep on a condition variable.
+// worker_pool.cpp: each helper waits on its own atomic ticket. A Run
+// publishes the job, sets the count of helpers still busy, and bumps the
+// tickets of the helpers it uses, waking only those that sleep; each takes
+// indices from the shared counter until none are left and reports back.
+// The caller spins for SpinTime at most before it sleeps on the busy count;
+// a helper spins after a job only where the job said another follows.
 #include "common/worker_pool.h"
+
+#include <algorithm>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -14,105 +17,129 @@
 
 namespace {
 
-using SpinClock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 constexpr int PausesPerClockRead = 64;  // reading the clock costs more than a pause
 
 // Spins until `ready` holds or SpinTime has passed; true when it holds.
 template <typename Ready>
 bool SpinUntil(Ready ready) {
-  const SpinClock::time_point deadline = SpinClock::now() + WorkerPool::SpinTime;
+  const Clock::time_point deadline = Clock::now() + WorkerPool::SpinTime;
   for (;;) {
     for (int i = 0; i < PausesPerClockRead; ++i) {
       if (ready()) return true;
       QUORVELLAN_POOL_PAUSE();
     }
-    if (SpinClock::now() >= deadline) return ready();
+    if (Clock::now() >= deadline) return ready();
   }
+}
+
+std::uint64_t Nanoseconds(Clock::duration d) {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count());
 }
 
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned threads) { Start(threads); }
+WorkerPool::WorkerPool(unsigned threads) { Resize(threads); }
 
-WorkerPool::~WorkerPool() { Stop(); }
+WorkerPool::~WorkerPool() { StopHelpers(); }
+
+void WorkerPool::SetActiveThreads(unsigned threads) {
+  active_.store(std::clamp(threads, 1u, size_), std::memory_order_relaxed);
+}
 
 void WorkerPool::Resize(unsigned threads) {
-  Stop();
-  Start(threads);
+  StopHelpers();
+  size_ = std::max(threads, 1u);
+  active_.store(size_, std::memory_order_relaxed);
 }
 
-void WorkerPool::Start(unsigned threads) {
-  if (threads < 1) threads = 1;
-  std::uint64_t generation = 0;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_.store(false, std::memory_order_relaxed);
-    generation = generation_.load(std::memory_order_relaxed);
+void WorkerPool::StartHelpers(unsigned count) {
+  helpers_.reserve(count);
+  while (helpers_.size() < count) {
+    helpers_.push_back(std::make_unique<Helper>());
+    Helper& helper = *helpers_.back();
+    const unsigned worker = static_cast<unsigned>(helpers_.size());
+    // The ticket is 0 and nobody has bumped it yet, so the helper's first
+    // wait cannot miss its first job.
+    helper.thread = std::thread([this, worker, &helper] { HelperLoop(worker, helper); });
   }
-  workers_.reserve(threads - 1);
-  // Each helper starts from the generation current now, so that a Run
-  // issued before it first waits is not missed.
-  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i, generation] { WorkerLoop(i, generation); });
 }
 
-void WorkerPool::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_.store(true, std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);  // wakes the spinning helpers too
+void WorkerPool::StopHelpers() {
+  stopping_.store(true, std::memory_order_relaxed);
+  for (auto& helper : helpers_) {
+    helper->ticket.fetch_add(1, std::memory_order_release);  // ends a spin as well as a sleep
+    helper->ticket.notify_one();
   }
-  wake_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  for (auto& helper : helpers_) helper->thread.join();
+  helpers_.clear();
+  stopping_.store(false, std::memory_order_relaxed);
 }
 
 void WorkerPool::Drain(unsigned worker) {
+  const Clock::time_point start = Clock::now();
   for (;;) {
     const unsigned index = next_.fetch_add(1, std::memory_order_relaxed);
-    if (index >= count_) return;
+    if (index >= count_) break;
     task_(context_, index, worker);
   }
+  taskNanoseconds_.fetch_add(Nanoseconds(Clock::now() - start), std::memory_order_relaxed);
 }
 
-void WorkerPool::Run(unsigned count, Task task, void* context) {
+void WorkerPool::Run(unsigned count, Task task, void* context, Next next) {
   if (count == 0) return;
-  if (workers_.empty() || count == 1) {
+  const unsigned threads = std::min(ActiveThreads(), count);
+  if (threads <= 1) {
     for (unsigned i = 0; i < count; ++i) task(context, i, 0);
     return;
   }
-  {
-    // Every helper has reported the previous generation, so none reads
-    // these fields now; the release bump publishes them.
-    std::lock_guard<std::mutex> lock(mutex_);
-    task_ = task;
-    context_ = context;
-    count_ = count;
-    next_.store(0, std::memory_order_relaxed);
-    busy_.store(static_cast<unsigned>(workers_.size()), std::memory_order_relaxed);
-    generation_.fetch_add(1, std::memory_order_release);
+  const Clock::time_point start = Clock::now();
+  if (last_) last_->followedAtOnce = start - lastEnd_ < SpinTime;
+  last_ = &HistoryOf(task);
+  spinAfter_.store(next == Next::Soon || last_->followedAtOnce, std::memory_order_relaxed);
+
+  const unsigned helpers = threads - 1;
+  if (helpers_.size() < helpers) StartHelpers(helpers);
+  // Every helper has reported the previous job, so none reads these fields
+  // now; each ticket's release bump publishes them to its helper.
+  task_ = task;
+  context_ = context;
+  count_ = count;
+  next_.store(0, std::memory_order_relaxed);
+  busy_.store(helpers, std::memory_order_relaxed);
+  for (unsigned k = 0; k < helpers; ++k) {
+    helpers_[k]->ticket.fetch_add(1, std::memory_order_release);
+    helpers_[k]->ticket.notify_one();  // no system call when the helper still spins
   }
-  wake_.notify_all();  // cheap when every helper is still spinning
   Drain(0);
   const auto finished = [this] { return busy_.load(std::memory_order_acquire) == 0; };
-  if (SpinUntil(finished)) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, finished);
+  if (!SpinUntil(finished)) {
+    for (unsigned left = busy_.load(std::memory_order_acquire); left != 0; left = busy_.load(std::memory_order_acquire))
+      busy_.wait(left, std::memory_order_acquire);
+  }
+  lastEnd_ = Clock::now();
+  runNanoseconds_ += Nanoseconds(lastEnd_ - start);
 }
 
-void WorkerPool::WorkerLoop(unsigned worker, std::uint64_t seen) {
+WorkerPool::TaskHistory& WorkerPool::HistoryOf(Task task) {
+  for (TaskHistory& entry : history_)
+    if (entry.task == task) return entry;
+  TaskHistory& entry = history_[historyNext_];
+  historyNext_ = (historyNext_ + 1) % HistorySize;
+  entry = TaskHistory{task, false};
+  return entry;
+}
+
+void WorkerPool::HelperLoop(unsigned worker, Helper& self) {
+  std::uint32_t seen = 0;
+  bool spin = false;
   for (;;) {
-    const auto published = [&] { return generation_.load(std::memory_order_acquire) != seen; };
-    if (!SpinUntil(published)) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, published);
-    }
-    seen = generation_.load(std::memory_order_acquire);
+    const auto published = [&] { return self.ticket.load(std::memory_order_acquire) != seen; };
+    if (!(spin && SpinUntil(published))) self.ticket.wait(seen, std::memory_order_acquire);
+    seen = self.ticket.load(std::memory_order_acquire);
     if (stopping_.load(std::memory_order_relaxed)) return;  // ordered by the acquire of the bump
+    spin = spinAfter_.load(std::memory_order_relaxed);      // read before reporting: the next job rewrites it
     Drain(worker);
-    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      // Taking the lock orders this notice after a sleeping caller's test of busy_.
-      std::lock_guard<std::mutex> lock(mutex_);
-      done_.notify_one();
-    }
+    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_one();
   }
 }

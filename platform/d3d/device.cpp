@@ -168,6 +168,14 @@ HRESULT SoftwareDevice::Initialise(IDirectDrawSurface7* target) {
   zBuffer_ = zBuffer;
   if (zBuffer_) zBuffer_->AddRef();
   SetDefaultDeviceState(state_, zBuffer_ != nullptr, memory.width, memory.height);
+  // The display's refresh rate sets how long a flush may take on one thread.
+  IDirectDraw7* directDraw = nullptr;
+  if (SUCCEEDED(target_->GetDDInterface(reinterpret_cast<void**>(&directDraw))) && directDraw) {
+    DDSURFACEDESC2 mode = {};
+    mode.dwSize = sizeof mode;
+    if (SUCCEEDED(directDraw->GetDisplayMode(&mode))) pipeline_.SetRefreshRate(mode.dwRefreshRate);
+    directDraw->Release();
+  }
   return D3D_OK;
 }
 
@@ -673,7 +681,7 @@ HRESULT CreateSoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, Wo
 
 HRESULT SetSoftwareDeviceThreads(IDirect3DDevice7* device, unsigned threads) {
   auto* ours = dynamic_cast<SoftwareDevice*>(device);
-  if (!ours || threads == 0) return E_INVALIDARG;
+  if (!ours) return E_INVALIDARG;
   ours->SetThreads(threads);
   return S_OK;
 }

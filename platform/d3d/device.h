@@ -17,8 +17,11 @@
 HRESULT CreateSoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, WorkerPool* pool,
                              IDirectDrawSurface7* target, IDirect3DDevice7** device);
 
-// How many threads the device draws with (the caller's own included). A
-// new device uses every hardware thread; the image does not depend on it. A
-// device on a DirectDraw object's pool resizes that pool, copies included.
-// E_INVALIDARG for a device that is not ours or a count of 0.
+// How many threads the device draws with (the caller's own included); the
+// image does not depend on it. 0, as a new device starts: as many of the
+// hardware threads as each flush's measured work needs to take at most a
+// quarter of the display's frame interval (one while it is small enough).
+// Any other count: exactly that many, whatever the work. A device on a
+// DirectDraw object's pool resizes that pool, and its copies follow the
+// device's choice. E_INVALIDARG for a device that is not ours.
 HRESULT SetSoftwareDeviceThreads(IDirect3DDevice7* device, unsigned threads);

@@ -3,6 +3,7 @@
 #include "d3d/pipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "d3d/setup_avx2.h"
@@ -69,7 +70,18 @@ void PrefetchAhead(const std::vector<Record>& records, std::size_t ahead) {
 SoftwarePipeline::SoftwarePipeline(WorkerPool* sharedPool, unsigned threads)
     : ownPool_(sharedPool ? nullptr : std::make_unique<WorkerPool>(threads)),
       pool_(sharedPool ? sharedPool : ownPool_.get()),
-      prefetchForWrite_(HasPrefetchForWrite()) {}
+      hardwareThreads_(pool_->ThreadCount()),
+      prefetchForWrite_(HasPrefetchForWrite()) {
+  pool_->SetActiveThreads(budget_.threads);
+}
+
+void SoftwarePipeline::SetThreadCount(unsigned threads) {
+  automatic_ = threads == 0;
+  pool_->Resize(automatic_ ? hardwareThreads_ : threads);
+  budget_.work = 0;
+  budget_.threads = 1;
+  if (automatic_) pool_->SetActiveThreads(budget_.threads);
+}
 
 bool SoftwarePipeline::ShouldFlush() const {
   return cacheVertices_ >= FlushVertexLimit || triangleCount_ >= FlushTriangleLimit;
@@ -82,7 +94,7 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
   // The helpers of the last flush read these records' lines: a store would
   // wait to take each line back from another core, one after the other,
   // where asking ahead lets the transfers overlap.
-  if (prefetchForWrite_ && pool_->ThreadCount() > 1) {
+  if (prefetchForWrite_ && pool_->ActiveThreads() > 1) {
     PrefetchAhead(transforms_, PrefetchDraws);
     PrefetchAhead(draws_, PrefetchDraws);
   }
@@ -213,6 +225,8 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
     FlushClears(targets);
     return;
   }
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t runsBefore = pool_->RunNanoseconds(), tasksBefore = pool_->TaskNanoseconds();
   targets_ = &targets;
   textures_ = textures;
   tilesAcross_ = (targets.width + TileSize - 1) / TileSize;
@@ -224,10 +238,13 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
     screen_.resize(vertexCount);
     codes_.resize(vertexCount);
   }
-  pool_->Run(static_cast<unsigned>((vertexCount + VerticesPerChunk - 1) / VerticesPerChunk), &VertexTask, this);
+  chunkCount_ = static_cast<unsigned>((triangleCount_ + TrianglesPerChunk - 1) / TrianglesPerChunk);
+  const bool inOrder = DrawsInOrder(targets);
+  // The helpers stay awake for the phases that follow at once.
+  const bool phasesFollow = !inOrder && (chunkCount_ > 0 || clearCount_ > 0);
+  pool_->Run(static_cast<unsigned>((vertexCount + VerticesPerChunk - 1) / VerticesPerChunk), &VertexTask, this,
+             phasesFollow ? WorkerPool::Next::Soon : WorkerPool::Next::Unknown);
 
-  const std::size_t triangleCount = triangleCount_;
-  chunkCount_ = static_cast<unsigned>((triangleCount + TrianglesPerChunk - 1) / TrianglesPerChunk);
   if (chunks_.size() < chunkCount_) chunks_.resize(chunkCount_);
   ReserveChunks();
   blockDraws_.resize(rasterBlocks_.size());
@@ -236,26 +253,34 @@ void SoftwarePipeline::Flush(const RenderTargets& targets, const TextureView* co
     const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
     blockDraws_[i] = {ChooseRasterizer(block, texture, targets), texture};
   }
-  if (DrawsInOrder(targets)) {
+  if (inOrder) {
     FlushClears(targets);  // the recorded clears come before every recorded draw
     drawInOrder_ = true;
     for (unsigned c = 0; c < chunkCount_; ++c) ProcessTriangleChunk(c);
     drawInOrder_ = false;
   } else {
-    if (chunkCount_ > 0) pool_->Run(chunkCount_, &TriangleTask, this);
+    if (chunkCount_ > 0) pool_->Run(chunkCount_, &TriangleTask, this, WorkerPool::Next::Soon);
     if (chunkCount_ > 0 || clearCount_ > 0)  // tiles without triangles still take their clears
       pool_->Run(static_cast<unsigned>(tilesAcross_ * tilesDown_), &RasterTask, this);
   }
   targets_ = nullptr;
   textures_ = nullptr;
   Discard();
+  if (automatic_) {
+    // The flush's work: its own time outside the parallel phases, and the
+    // phases' time on every thread that took part.
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const double work = double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) -
+                        double(pool_->RunNanoseconds() - runsBefore) + double(pool_->TaskNanoseconds() - tasksBefore);
+    pool_->SetActiveThreads(NextThreadCount(budget_, work, pool_->ThreadCount()));
+  }
 }
 
 bool SoftwarePipeline::DrawsInOrder(const RenderTargets& targets) const {
   const std::size_t pixels = static_cast<std::size_t>(targets.width) * static_cast<std::size_t>(targets.height);
   const int bytesPerPixel =
       targets.colourFormat.bytesPerPixel + (targets.depth ? targets.depthFormat.bytesPerPixel : 0);
-  return pool_->ThreadCount() == 1 && pixels * static_cast<std::size_t>(bytesPerPixel) <= InOrderTargetBytes;
+  return pool_->ActiveThreads() == 1 && pixels * static_cast<std::size_t>(bytesPerPixel) <= InOrderTargetBytes;
 }
 
 void SoftwarePipeline::ReserveChunks() {

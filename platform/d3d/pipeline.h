@@ -34,6 +34,7 @@
 #include "d3d/render_state.h"
 #include "d3d/setup.h"
 #include "d3d/texture_sampler.h"
+#include "d3d/thread_budget.h"
 #include "d3d/vertex_cache.h"
 #include "d3d/vertex_processing.h"
 #include "common/worker_pool.h"
@@ -41,11 +42,18 @@
 class SoftwarePipeline {
  public:
   // Runs on `sharedPool` (the DirectDraw object's threads, which outlive the
-  // device), or on a pool of `threads` of its own when that is null.
+  // device), or on a pool of `threads` of its own when that is null. The
+  // threads are chosen automatically (SetThreadCount(0)) until told otherwise.
   SoftwarePipeline(WorkerPool* sharedPool, unsigned threads);
 
-  unsigned ThreadCount() const { return pool_->ThreadCount(); }
-  void SetThreadCount(unsigned threads) { pool_->Resize(threads); }
+  // 0: each flush uses as many of the pool's threads as its measured work
+  // needs to stay within the flush budget (thread_budget.h), one at first;
+  // otherwise the pool is made `threads` threads and a flush uses them all.
+  void SetThreadCount(unsigned threads);
+  // The display's refresh rate, which sets the flush budget (0: unknown).
+  void SetRefreshRate(unsigned refreshRate) { budget_.budget = FlushBudgetAt(refreshRate); }
+  // The threads the next flush uses.
+  unsigned ActiveThreads() const { return pool_->ActiveThreads(); }
 
   // Records one draw. The serials say whether the state changed since the
   // previous draw: equal serials reuse the previous draw's blocks, and new
@@ -135,6 +143,9 @@ class SoftwarePipeline {
 
   std::unique_ptr<WorkerPool> ownPool_;  // only when no pool was lent
   WorkerPool* pool_;
+  unsigned hardwareThreads_;             // the pool's size in automatic mode
+  bool automatic_ = true;                // the thread count follows the work (SetThreadCount)
+  ThreadBudget budget_{FlushBudgetAt(0)};
   bool prefetchForWrite_;  // the processor takes lines ahead for writing
 
   // Recorded clears, in order.

@@ -450,8 +450,8 @@ constexpr unsigned kBandsPerThread = 4;
 // How many bands `rows` rows of `rowBytes` bytes are split into: 1 (the
 // calling thread alone) without a pool or below kBandedCopyBytes.
 unsigned BandCount(WorkerPool* pool, LONG rows, std::size_t rowBytes) {
-  if (!pool || pool->ThreadCount() < 2 || std::size_t(rows) * rowBytes < kBandedCopyBytes) return 1;
-  const std::size_t wanted = std::size_t(pool->ThreadCount()) * kBandsPerThread;
+  if (!pool || pool->ActiveThreads() < 2 || std::size_t(rows) * rowBytes < kBandedCopyBytes) return 1;
+  const std::size_t wanted = std::size_t(pool->ActiveThreads()) * kBandsPerThread;
   const std::size_t minimumRows = std::max<std::size_t>(1, kBandedCopyBytes / kBandsPerThread / (rowBytes ? rowBytes : 1));
   return unsigned(std::max<std::size_t>(1, std::min(wanted, std::size_t(rows) / minimumRows)));
 }

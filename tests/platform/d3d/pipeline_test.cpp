@@ -37,7 +37,7 @@ TEST_F(SaverScene, SameImageWhateverTheThreadCount) {
   const Target targets[] = {{&FormatX8R8G8B8(), 200, 150}, {&FormatR5G6B5(), 131, 97}};
   for (const Target& target : targets) {
     std::vector<Image> images;
-    for (unsigned threads : {1u, 2u, 5u, 16u}) {
+    for (unsigned threads : {1u, 2u, 5u, 16u, 0u}) {  // 0: the automatic choice
       TestDevice t(target.width, target.height, *target.format, nullptr, threads);
       ASSERT_TRUE(t.device);
       DrawSaverFrame(t.device);
