@@ -1,14 +1,14 @@
 // present_counter.cpp: quorvellan-present-counter WINDOW SECONDS [--verbose],
-// the presents another client makes into the X window WINDOW (and its
-// inferiors), counted from outside that client with the DAMAGE extension, so
-// that the process measured runs exactly as it would unobserved. One present
-// can reach the server as several requests (an image larger than a request is
-// sent in strips), each damaging part of the window: damage that comes within
-// kSameFrameMs of the previous damage, by the server's clock, belongs to the
-// same present. Prints "presents P seconds S area A" (S as counted), A being the damaged
-// area over the window's area (about P when every present covers the
-// window), after SECONDS; --verbose also prints every event. Exit 1, with the
-// reason on stderr, without a display, the extension or the window.
+// the presents another client makes into the X window WINDOW, counted from
+// outside that client with the DAMAGE extension, so that nothing is added to
+// the process measured. One present can reach the server as several requests
+// (an image larger than a request is sent in strips), each damaging part of
+// the window: damage within kSameFrameMs of the previous damage, by the
+// server's clock, belongs to the same present. Prints "presents P seconds S
+// area A" (S as counted), A being the damaged area over the window's area
+// (about P when every present covers the window), after SECONDS; --verbose
+// also prints every event. Exit 1, with the reason on stderr, without a
+// display, the extension or the window.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
