@@ -52,10 +52,12 @@ sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-# The software device under the saver's frame load, then the saver's whole RunFrame
-# (benchmarks, not tests).
+# The software device under the saver's frame load, then the saver's whole RunFrame,
+# then what a second of running costs at a display's pace: RunFrame paced to 60 Hz,
+# and the real program under Xvfb (benchmarks, not tests).
 bench: build
-	build/bin/quorvellan-bench && build/bin/quorvellan-bench --whole-frame
+	build/bin/quorvellan-bench && build/bin/quorvellan-bench --whole-frame && build/bin/quorvellan-bench --paced 60 && \
+	  scripts/bench-saver-cpu
 
 clean:
 	rm -rf build build-win build-asan

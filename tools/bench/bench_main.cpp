@@ -9,11 +9,14 @@
 // Blt) and the heap allocations per frame.
 //
 // Usage: quorvellan-bench [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only] [--whole-frame]
+//                         [--paced HZ [--seconds S]]
 //   --frames N     frames measured per row (default 60), after a warm-up
 //   --dump PREFIX  also write each row's last frame as PREFIX-WxH-B.ppm
 //   --only W B T   just the row of width W, B balls and T threads (for profiling)
 //   --draw-only    measure only the frame without the Blt (for profiling the device)
 //   --whole-frame  the saver's RunFrame table instead (whole_frame_bench.h); --frames applies
+//   --paced HZ     the CPU cost of RunFrame paced by a display at HZ instead (paced_bench.h)
+//   --seconds S    the measured stretch of each --paced row (default 3)
 //
 // Depends on: the platform library (DirectDraw, the device, the offscreen
 // host) and the arena (start positions, meshes, paddle lights).
@@ -37,6 +40,7 @@
 #include "host/offscreen/offscreen_display.h"
 #include "saver_frame.h"
 #include "scene/scene_meshes.h"
+#include "paced_bench.h"
 #include "whole_frame_bench.h"
 
 // [SECTION] Allocation counter: every global new in this program counts.
@@ -76,6 +80,8 @@ struct Options {
   unsigned onlyThreads = 0;
   bool drawOnly = false;  // skip the floor and the full frame
   bool wholeFrame = false;  // the RunFrame table instead
+  double pacedHz = 0;       // > 0: the paced table instead
+  double seconds = 3;       // its measured stretch per row
 };
 
 // One display, DirectDraw object, primary, back buffer, z-buffer and device,
@@ -204,13 +210,18 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.drawOnly = true;
     } else if (arg == "--whole-frame") {
       options.wholeFrame = true;
+    } else if (arg == "--paced" && i + 1 < argc && std::atof(argv[i + 1]) > 0) {
+      options.pacedHz = std::atof(argv[++i]);
+    } else if (arg == "--seconds" && i + 1 < argc && std::atof(argv[i + 1]) > 0) {
+      options.seconds = std::atof(argv[++i]);
     } else if (arg == "--only" && i + 3 < argc) {
       options.onlyWidth = static_cast<DWORD>(std::atoi(argv[++i]));
       options.onlyBalls = std::atoi(argv[++i]);
       options.onlyThreads = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only] [--whole-frame]\n",
+                   "usage: %s [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only] [--whole-frame]\n"
+                   "       [--paced HZ [--seconds S]]\n",
                    argv[0]);
       return 2;
     }
@@ -223,6 +234,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (const int bad = ParseOptions(argc, argv, options)) return bad;
+  if (options.pacedHz > 0) return RunPacedBench(options.pacedHz, options.seconds);
   if (options.wholeFrame) return RunWholeFrameBench(options.frames, [] { return allocationCount.load(); });
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   struct Size {

@@ -1,0 +1,146 @@
+// paced_bench.cpp: the paced table of quorvellan-bench.
+#include "paced_bench.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <d3d.h>
+
+#include "d3d/device.h"
+#include "device/render_framework.h"
+#include "headless_saver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+int ThreadsAlive() {
+  std::error_code error;
+  int count = 0;
+  for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+       it.increment(error))
+    ++count;
+  return count;
+}
+
+struct Stretch {
+  long frames = 0;
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+  int threads = 0;
+  bool failed = false;
+};
+
+// Frames for `seconds`, each followed by a sleep to the next deadline of a
+// display at `hz`. A frame that ends after its deadline makes the next
+// deadline count from now: a late frame is not made up for by running the
+// following ones back to back, as a display's next vertical blank would not
+// come sooner either.
+Stretch RunPaced(HeadlessSaver& saver, double hz, double seconds) {
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+  const auto length = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  Stretch stretch;
+  const double cpuBefore = CpuSeconds();
+  const Clock::time_point start = Clock::now();
+  Clock::time_point deadline = start;
+  while (Clock::now() - start < length) {
+    if (FAILED(saver.Frame())) {
+      stretch.failed = true;
+      break;
+    }
+    ++stretch.frames;
+    deadline += period;
+    const Clock::time_point now = Clock::now();
+    if (now < deadline)
+      std::this_thread::sleep_until(deadline);
+    else
+      deadline = now;
+  }
+  stretch.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  stretch.cpuSeconds = CpuSeconds() - cpuBefore;
+  stretch.threads = ThreadsAlive();
+  return stretch;
+}
+
+}  // namespace
+
+int RunPacedBench(double hz, double seconds) {
+  struct Size {
+    DWORD width, height;
+  };
+  const Size sizes[] = {{640, 480}, {1920, 1080}, {3840, 2160}};
+  const int ballCounts[] = {50, 500};
+
+  std::printf("quorvellan-bench --paced %g: RunFrame as --whole-frame, then a sleep to the next deadline of a\n", hz);
+  std::printf("display at %g Hz (a late frame moves the deadlines, no debt); %.1f s measured after 0.5 s of\n", hz,
+              seconds);
+  std::printf("warm-up; CPU: getrusage user+system of every thread of the process; %u hardware threads\n\n",
+              std::thread::hardware_concurrency());
+  std::printf("%-10s %5s %7s %8s %12s %8s %8s %9s\n", "size", "balls", "threads", "fps", "cpu ms/frame", "cpu %",
+              "alive", "cpu ratio");
+  bool autoRefused = false;
+  for (const Size& size : sizes) {
+    for (int balls : ballCounts) {
+      HeadlessSaver saver(HeadlessSaverConfig{size.width, size.height, balls, true, true});
+      std::string error;
+      if (!saver.Start(error)) {
+        std::fprintf(stderr, "quorvellan-bench: %ux%u, %d balls: %s\n", size.width, size.height, balls, error.c_str());
+        return 1;
+      }
+      IDirect3DDevice7* device = theFramework->device;
+      // Auto first: while 0 is refused the device keeps the count it was
+      // created with, its default, which a one-thread row before would have changed.
+      struct Variant {
+        const char* label;
+        unsigned threads;
+        Stretch stretch;
+      } variants[] = {{"auto", 0, {}}, {"1", 1, {}}};
+      for (Variant& variant : variants) {
+        const HRESULT set = SetSoftwareDeviceThreads(device, variant.threads);
+        if (set == E_INVALIDARG && variant.threads == 0) {
+          autoRefused = true;
+        } else if (FAILED(set)) {
+          std::fprintf(stderr, "quorvellan-bench: the saver's device is not the software device; no thread count\n");
+          return 1;
+        }
+        const Stretch warmUp = RunPaced(saver, hz, 0.5);
+        variant.stretch = warmUp.failed ? warmUp : RunPaced(saver, hz, seconds);
+        if (variant.stretch.failed || variant.stretch.frames == 0) {
+          std::fprintf(stderr, "quorvellan-bench: %ux%u, %d balls, %s threads: a frame failed\n", size.width,
+                       size.height, balls, variant.label);
+          return 1;
+        }
+      }
+      const auto cpuPerFrame = [](const Stretch& s) { return 1000.0 * s.cpuSeconds / static_cast<double>(s.frames); };
+      const double oneThread = cpuPerFrame(variants[1].stretch);
+      char label[32];
+      std::snprintf(label, sizeof label, "%ux%u", size.width, size.height);
+      for (const Variant& variant : variants) {
+        const Stretch& s = variant.stretch;
+        std::printf("%-10s %5d %7s %8.1f %12.3f %8.1f %8d", label, balls, variant.label, s.frames / s.wallSeconds,
+                    cpuPerFrame(s), 100.0 * s.cpuSeconds / s.wallSeconds, s.threads);
+        if (variant.threads == 0 && oneThread > 0)
+          std::printf(" %9.2f\n", cpuPerFrame(s) / oneThread);
+        else
+          std::printf(" %9s\n", "");
+      }
+      std::fflush(stdout);
+    }
+  }
+  if (autoRefused)
+    std::printf("\nauto: SetSoftwareDeviceThreads(device, 0) was refused; the device kept the count it was created with\n");
+  return 0;
+}
