@@ -78,8 +78,7 @@ SoftwarePipeline::SoftwarePipeline(WorkerPool* sharedPool, unsigned threads)
 void SoftwarePipeline::SetThreadCount(unsigned threads) {
   automatic_ = threads == 0;
   pool_->Resize(automatic_ ? hardwareThreads_ : threads);
-  budget_.work = 0;
-  budget_.threads = 1;
+  budget_ = ThreadBudget{budget_.budget};  // measured afresh
   if (automatic_) pool_->SetActiveThreads(budget_.threads);
 }
 

@@ -91,28 +91,24 @@ int RunPacedBench(double hz, double seconds) {
               std::thread::hardware_concurrency());
   std::printf("%-10s %5s %7s %8s %12s %8s %8s %9s\n", "size", "balls", "threads", "fps", "cpu ms/frame", "cpu %",
               "alive", "cpu ratio");
-  bool autoRefused = false;
   for (const Size& size : sizes) {
     for (int balls : ballCounts) {
-      HeadlessSaver saver(HeadlessSaverConfig{size.width, size.height, balls, true, true});
-      std::string error;
-      if (!saver.Start(error)) {
-        std::fprintf(stderr, "quorvellan-bench: %ux%u, %d balls: %s\n", size.width, size.height, balls, error.c_str());
-        return 1;
-      }
-      IDirect3DDevice7* device = theFramework->device;
-      // Auto first: while 0 is refused the device keeps the count it was
-      // created with, its default, which a one-thread row before would have changed.
+      // Each variant is a fresh session, so both see the same frames (the
+      // arena moves, and what a frame costs moves with it).
       struct Variant {
         const char* label;
-        unsigned threads;
+        unsigned threads;  // 0: the device's own choice, as the saver runs it
         Stretch stretch;
-      } variants[] = {{"auto", 0, {}}, {"1", 1, {}}};
+      } variants[] = {{"1", 1, {}}, {"auto", 0, {}}};
       for (Variant& variant : variants) {
-        const HRESULT set = SetSoftwareDeviceThreads(device, variant.threads);
-        if (set == E_INVALIDARG && variant.threads == 0) {
-          autoRefused = true;
-        } else if (FAILED(set)) {
+        HeadlessSaver saver(HeadlessSaverConfig{size.width, size.height, balls, true, true});
+        std::string error;
+        if (!saver.Start(error)) {
+          std::fprintf(stderr, "quorvellan-bench: %ux%u, %d balls: %s\n", size.width, size.height, balls,
+                       error.c_str());
+          return 1;
+        }
+        if (FAILED(SetSoftwareDeviceThreads(theFramework->device, variant.threads))) {
           std::fprintf(stderr, "quorvellan-bench: the saver's device is not the software device; no thread count\n");
           return 1;
         }
@@ -125,7 +121,7 @@ int RunPacedBench(double hz, double seconds) {
         }
       }
       const auto cpuPerFrame = [](const Stretch& s) { return 1000.0 * s.cpuSeconds / static_cast<double>(s.frames); };
-      const double oneThread = cpuPerFrame(variants[1].stretch);
+      const double oneThread = cpuPerFrame(variants[0].stretch);
       char label[32];
       std::snprintf(label, sizeof label, "%ux%u", size.width, size.height);
       for (const Variant& variant : variants) {
@@ -140,7 +136,5 @@ int RunPacedBench(double hz, double seconds) {
       std::fflush(stdout);
     }
   }
-  if (autoRefused)
-    std::printf("\nauto: SetSoftwareDeviceThreads(device, 0) was refused; the device kept the count it was created with\n");
   return 0;
 }

@@ -57,21 +57,33 @@ TEST(WorkerPool, RunsEveryIndexOnceOnTheActiveThreadsOnly) {
   EXPECT_EQ(pool.ActiveThreads(), 1u);
 }
 
+// The threads of this process once those that have been joined are gone
+// from its list too (the kernel drops them a moment after the join), as
+// soon as there are `expected`, or what there are after a second.
+unsigned ThreadsSettledAt(unsigned expected) {
+  unsigned threads = ThreadsOfThisProcess();
+  for (int i = 0; i < 100 && threads != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    threads = ThreadsOfThisProcess();
+  }
+  return threads;
+}
+
 TEST(WorkerPool, StartsHelpersOnlyAsRunsNeedThem) {
-  const unsigned before = ThreadsOfThisProcess();
+  const unsigned before = ThreadsSettledAt(1);  // a test binary runs on one thread
   {
     WorkerPool pool(12);
-    EXPECT_EQ(ThreadsOfThisProcess(), before);  // no Run yet
+    EXPECT_EQ(ThreadsSettledAt(before), before);  // no Run yet
     pool.SetActiveThreads(3);
     Record record(64);
     pool.Run(64, &Count, &record);
-    EXPECT_EQ(ThreadsOfThisProcess(), before + 2);
+    EXPECT_EQ(ThreadsSettledAt(before + 2), before + 2);
     pool.Resize(5);  // all five active again
-    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    EXPECT_EQ(ThreadsSettledAt(before), before);
     pool.Run(64, &Count, &record);
-    EXPECT_EQ(ThreadsOfThisProcess(), before + 4);
+    EXPECT_EQ(ThreadsSettledAt(before + 4), before + 4);
   }
-  EXPECT_EQ(ThreadsOfThisProcess(), before);
+  EXPECT_EQ(ThreadsSettledAt(before), before);
 }
 
 // CPU time the process's threads other than this one have used.
