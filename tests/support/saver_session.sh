@@ -2,9 +2,9 @@
 # saver program share.
 #   saver_environment [NAME]  the program's environment for a test: the X11
 #                             driver, no accessibility bus, GTK's own theme, the
-#                             sanitizers' suppressions (and renderer, below), and
-#                             an option store of its own: XDG_CONFIG_HOME a fresh
-#                             $work/NAME (config when not given), $store its user.reg
+#                             sanitizers' suppressions, and an option store of
+#                             its own: XDG_CONFIG_HOME a fresh $work/NAME (config
+#                             when not given), $store its user.reg
 #   stored_options            the "Options" value in $store as hex bytes, its
 #                             continuation lines joined; empty when there is none
 #   expect_stored HEX WHAT    $store holds exactly that record, or fail
@@ -24,14 +24,6 @@ saver_environment() {
   local suppressions
   suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/../platform/host/dialog" && pwd)/lsan.supp
   export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${saver_lsan_options:+:$saver_lsan_options}"
-  # A saver built with the sanitizers ($saver, when the script names one)
-  # draws through SDL's software renderer: Mesa's OpenGL libraries, loaded
-  # while threads of ours already run (the logind watcher's), leave
-  # thread-local storage that this compiler's leak checker faults on at exit
-  # ("Tracer caught signal 11"), which ended such savers with status 1 in
-  # about half the runs under load. Our code takes the same paths either way.
-  unset SDL_RENDER_DRIVER
-  if [ -n "${saver:-}" ] && ldd "$saver" 2>/dev/null | grep -q 'libasan'; then export SDL_RENDER_DRIVER=software; fi
 }
 # The caller's own LSAN_OPTIONS, kept once, whatever saver_environment adds.
 saver_lsan_options=${LSAN_OPTIONS:-}
