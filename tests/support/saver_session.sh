@@ -5,6 +5,12 @@
 #                             sanitizers' suppressions, and an option store of
 #                             its own: XDG_CONFIG_HOME a fresh $work/NAME (config
 #                             when not given), $store its user.reg
+#   forget_gdk_visuals        removes what an earlier GTK program left on the root
+#                             window about OpenGL visuals (GDK_VISUALS), so that
+#                             the next one starts as on a fresh server
+#   expect_no_opengl PID WHAT the process runs none of Mesa's software OpenGL
+#                             threads (llvmpipe-*) and has no OpenGL library or
+#                             driver mapped, or fail
 #   stored_options            the "Options" value in $store as hex bytes, its
 #                             continuation lines joined; empty when there is none
 #   expect_stored HEX WHAT    $store holds exactly that record, or fail
@@ -27,6 +33,21 @@ saver_environment() {
 }
 # The caller's own LSAN_OPTIONS, kept once, whatever saver_environment adds.
 saver_lsan_options=${LSAN_OPTIONS:-}
+
+forget_gdk_visuals() { xprop -root -remove GDK_VISUALS 2>/dev/null; }
+
+# Presents go through window surfaces and GDK is told to look for no OpenGL
+# visuals: nothing loads OpenGL, on a machine without a graphics processor
+# Mesa's software one, whose threads cost more than the whole saver.
+expect_no_opengl() {
+  kill -0 "$1" 2>/dev/null || fail "$2: the process is gone before its OpenGL could be looked for"
+  local threads libraries
+  threads=$(cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c '^llvmpipe')
+  libraries=$(grep -E '/lib(GL|GLX|EGL|gallium)[^/]*\.so|_dri\.so' /proc/"$1"/maps 2>/dev/null |
+    awk '{print $6}' | sort -u | tr '\n' ' ')
+  [ "$threads" -eq 0 ] && [ -z "$libraries" ] ||
+    fail "$2: $threads threads of Mesa's software OpenGL run; OpenGL mapped: ${libraries:-nothing}"
+}
 
 stored_options() {
   [ -f "$store" ] || return 0
