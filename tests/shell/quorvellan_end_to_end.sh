@@ -4,10 +4,11 @@
 # the default; openbox; xfwm4), beside a desktop panel along the bottom edge,
 # started the way the system starts a screen saver, driven with real input
 # (xdotool) and read back from the screen (import) and from the option store:
-#   1. /s: the arena full screen, all four paddle colours on it, the window
-#      (and a manager's frame around it) covering the whole screen and the
-#      panel, the program's icon on it; a second /s while it runs ends at once with 0; a key press ends
-#      the first with 0, with no focus given to it but by the manager;
+#   1. /s: the arena full screen, all four paddle colours on it, no OpenGL
+#      loaded (no thread or library of Mesa's), the window (and a manager's
+#      frame around it) covering the whole screen and the panel, the
+#      program's icon on it; a second /s while it runs ends at once with 0;
+#      a key press ends the first with 0, with no focus given to it but by the manager;
 #      the mouse: the first moves and moves of up to 4 pixels (x plus y) keep
 #      it running, a move of 5 pixels from where it started ends it with 0;
 #   2. /c: the configuration dialog (under a manager, in a frame with a
@@ -17,8 +18,9 @@
 #      on Cancel: exit 2, the store as it was; Escape with no store: exit 2
 #      and nothing stored; a dialog closed by its close box (exit 2), then at
 #      once a second /c, whose dialog shows, takes the keyboard and stores;
-#   3. /p <id>: the preview inside another client's window, which a key and a
-#      click do not end, ended (exit 0) by that window's end;
+#   3. /p <id>: the preview inside another client's window, no OpenGL
+#      loaded, which a key and a click do not end, ended (exit 0) by that
+#      window's end;
 #   4. command lines that run nothing: exit 255 (-1);
 #   5. on a 16:9 screen: with the built-in options the 640 x 480 mode, its
 #      aspect kept (black bars left and right); after "Use software only" and
@@ -70,6 +72,7 @@ PY
 # here), cover the screen, and no pixel of the panel shows. Sets saver_pid
 # and screen (its window).
 start_saver() {
+  forget_gdk_visuals
   "$saver" /s >"$work/saver.log" 2>&1 &
   saver_pid=$!
   others+=("$saver_pid")
@@ -83,6 +86,7 @@ start_saver() {
     }
     fail "full screen: the screen shows the paddle colours '$found'"
   fi
+  expect_no_opengl "$saver_pid" "full screen"
   screen=$(window_in_tree "Screen Saver")
   [ -n "$screen" ] || fail "full screen: no saver window"
   local whole
@@ -305,6 +309,7 @@ test_dialog_again() {
 # bare; a window manager places it itself, and frames it).
 test_preview() {
   start_parent_window "$helper"
+  forget_gdk_visuals
   "$saver" /p "$((parent))" >"$work/preview.log" 2>&1 &
   local preview_pid=$!
   others+=("$preview_pid")
@@ -315,6 +320,7 @@ test_preview() {
   found=$(paddles_on_screen "$size+$px+$py")
   [ "$found" = "red green blue yellow" ] || fail "preview: the parent window shows the paddle colours '$found'"
   kill -0 "$preview_pid" 2>/dev/null || fail "the preview ended by itself"
+  expect_no_opengl "$preview_pid" "preview"
 
   # Real input over the preview. With no window manager the keyboard focus
   # follows the pointer, and under one the click gives the parent's frame

@@ -2,9 +2,15 @@
 # saver program share.
 #   saver_environment [NAME]  the program's environment for a test: the X11
 #                             driver, no accessibility bus, GTK's own theme, the
-#                             sanitizers' suppressions (and renderer, below), and
-#                             an option store of its own: XDG_CONFIG_HOME a fresh
-#                             $work/NAME (config when not given), $store its user.reg
+#                             sanitizers' suppressions, and an option store of
+#                             its own: XDG_CONFIG_HOME a fresh $work/NAME (config
+#                             when not given), $store its user.reg
+#   forget_gdk_visuals        removes what an earlier GTK program left on the root
+#                             window about OpenGL visuals (GDK_VISUALS), so that
+#                             the next one starts as on a fresh server
+#   expect_no_opengl PID WHAT the process runs none of Mesa's software OpenGL
+#                             threads (llvmpipe-*) and has no OpenGL library or
+#                             driver mapped, or fail
 #   stored_options            the "Options" value in $store as hex bytes, its
 #                             continuation lines joined; empty when there is none
 #   expect_stored HEX WHAT    $store holds exactly that record, or fail
@@ -24,17 +30,24 @@ saver_environment() {
   local suppressions
   suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/../platform/host/dialog" && pwd)/lsan.supp
   export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${saver_lsan_options:+:$saver_lsan_options}"
-  # A saver built with the sanitizers ($saver, when the script names one)
-  # draws through SDL's software renderer: Mesa's OpenGL libraries, loaded
-  # while threads of ours already run (the logind watcher's), leave
-  # thread-local storage that this compiler's leak checker faults on at exit
-  # ("Tracer caught signal 11"), which ended such savers with status 1 in
-  # about half the runs under load. Our code takes the same paths either way.
-  unset SDL_RENDER_DRIVER
-  if [ -n "${saver:-}" ] && ldd "$saver" 2>/dev/null | grep -q 'libasan'; then export SDL_RENDER_DRIVER=software; fi
 }
 # The caller's own LSAN_OPTIONS, kept once, whatever saver_environment adds.
 saver_lsan_options=${LSAN_OPTIONS:-}
+
+forget_gdk_visuals() { xprop -root -remove GDK_VISUALS 2>/dev/null; }
+
+# Presents go through window surfaces and GDK is told to look for no OpenGL
+# visuals: nothing loads OpenGL, on a machine without a graphics processor
+# Mesa's software one, whose threads cost more than the whole saver.
+expect_no_opengl() {
+  kill -0 "$1" 2>/dev/null || fail "$2: the process is gone before its OpenGL could be looked for"
+  local threads libraries
+  threads=$(cat /proc/"$1"/task/*/comm 2>/dev/null | grep -c '^llvmpipe')
+  libraries=$(grep -E '/lib(GL|GLX|EGL|gallium)[^/]*\.so|_dri\.so' /proc/"$1"/maps 2>/dev/null |
+    awk '{print $6}' | sort -u | tr '\n' ' ')
+  [ "$threads" -eq 0 ] && [ -z "$libraries" ] ||
+    fail "$2: $threads threads of Mesa's software OpenGL run; OpenGL mapped: ${libraries:-nothing}"
+}
 
 stored_options() {
   [ -f "$store" ] || return 0

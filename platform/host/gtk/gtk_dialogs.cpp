@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -507,6 +508,11 @@ GtkWidget* GtkDialogs::HiddenRadio(GtkShownDialog& d, int group) {
 // [SECTION] Installation
 bool InstallGtkDialogs() {
   if (theGtkHost.installed) return true;
+  // Opening its display, GDK looks for OpenGL visuals unless the root window
+  // has its answer from an earlier GTK program (GDK_VISUALS): that loads
+  // libGL and Mesa's driver into a saver that draws nothing with OpenGL.
+  // Our dialogs use none. A GDK_GL the user set is kept.
+  setenv("GDK_GL", "disable", 0);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "quorvellan: cannot open the display for dialogs (GTK)\n");
     return false;

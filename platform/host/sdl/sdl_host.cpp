@@ -58,11 +58,13 @@ bool SdlHost::Start() {
   // A preview or a configuration dialog must not keep the desktop's own
   // screen saver from starting, which SDL does by default.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  // The software renderer (always, inside a foreign window) draws into the
-  // window's surface; SDL would keep that surface as an OpenGL texture, and
-  // Mesa's software OpenGL, presenting into a window that just went with
-  // its foreign parent, reads past its own buffers. The native surface's X
-  // image requests only earn errors then, which the trap drops.
+  // Presents draw into the windows' surfaces (sdl_present.cpp). By default
+  // SDL would keep such a surface as a texture of an OpenGL renderer, which
+  // on a machine without a graphics processor is Mesa's software OpenGL and
+  // its threads, and which, presenting into a window that just went with its
+  // foreign parent, reads past its own buffers. The native surface is an X
+  // image (shared memory on a local server) whose requests about a window
+  // that went only earn errors, which the trap drops.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "quorvellan: cannot open the display: %s\n", SDL_GetError());
@@ -101,7 +103,7 @@ void SdlHost::Stop() {
     close(end);
     end = -1;
   }
-  converted_ = {};
+  scaler_ = FrameScaler{};
   modes_.clear();
   started_ = false;
 }
@@ -261,6 +263,12 @@ bool SdlHost::DeliverWindowEvent(const SDL_Event& event) {
       if (w->foreignParent) return false;  // inside another program's window; it moves with it
       HostMoved(handle, POINT{event.window.data1, event.window.data2});
       return true;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // SDL has dropped the window's surface; the next present fetches the
+      // new one, of the new size, and may draw into it again.
+      w->surface = nullptr;
+      w->refused = false;
+      return false;
     case SDL_WINDOWEVENT_EXPOSED:
       ShowAgain(*w);  // the last frame at once; the window procedure paints when it gets to it
       HostExposed(handle);

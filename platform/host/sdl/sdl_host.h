@@ -3,12 +3,13 @@
 // SDL does not offer: windows of other programs (the preview parent named on
 // the command line), children inside them, and finding our windows from
 // another process. One object serves both seams, host_windows.h and
-// host_display.h, since presenting needs the windows and their renderers.
+// host_display.h, since presenting needs the windows and their surfaces.
 //
 // Files, by concern:
 //   sdl_host.cpp      start-up, shut-down, waiting for events and delivering them
 //   sdl_windows.cpp   SDL windows, cursor, screen, foreground of our own windows
-//   sdl_present.cpp   the display seam: modes, presents through SDL_Renderer, pacing
+//   sdl_present.cpp   the display seam: modes, presents into SDL's window surfaces, pacing
+//   frame_scaler.cpp  a frame of another size scaled and converted onto a window's pixels
 //   sdl_keys.cpp      SDL keys -> VK_* codes
 //   x11_foreign.cpp   our Xlib connection, foreign windows, children inside them
 //   x11_discovery.cpp window tags, icons and placement, FindOtherProcessWindow, foreign foreground
@@ -22,7 +23,7 @@
 // the normal level spans, so a window on any monitor shows its frames.
 //
 // Depends on: SDL2 with its X11 driver, Xlib, win32/window_system.h (where
-// events go), ddraw/pixel_formats.h (the converter for formats SDL cannot take).
+// events go), ddraw/pixel_formats.h (the converter into the windows' formats).
 // Not here: modal dialogs (gtk/), display mode changes (a mode is shown scaled,
 // the real display never changes), suspend and resume (SDL's X11 driver does
 // not report them; logind/ does).
@@ -35,6 +36,7 @@
 
 #include "host/host_display.h"
 #include "host/host_windows.h"
+#include "host/sdl/frame_scaler.h"
 #include "host/sdl/monitor_layout.h"
 
 // Installs the SDL host as theHost.windows and theHost.display. False when no
@@ -43,7 +45,7 @@
 // place, so creating a top-level window fails and the caller sees it; no
 // display is installed, so DirectDrawCreateEx fails (DDERR_GENERIC).
 bool InstallSdlHost();
-// Destroys every window and renderer, closes the connections and uninstalls
+// Destroys every window, closes the connections and uninstalls
 // itself. Harmless when the host is not installed.
 void RemoveSdlHost();
 // Puts the host's Xlib handlers back over those another library installed
@@ -54,8 +56,7 @@ void RemoveSdlHost();
 void ClaimX11Handlers();
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 struct _XDisplay;  // Xlib's Display
 union _XEvent;     // Xlib's XEvent
@@ -96,19 +97,19 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   struct HostedWindow {
     HWND handle;                    // the window system's handle
     SDL_Window* sdl;                // SDL's window (for a foreign child: wrapped around ours)
-    SDL_Renderer* renderer;         // vsync'd when the driver offers it
     std::uint32_t sdlId;            // SDL_GetWindowID, to route SDL's events
     unsigned long xWindow;          // its X window (SDL's, or the child we made)
     unsigned long foreignParent;    // X window of the foreign parent; 0 for a top-level window
     bool fullScreen;                // covers the display (DisplayState watches it)
     bool visible;                   // as the window system last asked
     bool parentGone;                // HostForeignParentGone has been reported
-    // The frame's pixels as this window shows them; made by the first present.
-    SDL_Texture* texture;
-    int textureWidth, textureHeight;
-    std::uint32_t textureFormat;    // SDL_PIXELFORMAT_*
+    // The window's pixels (SDL's window surface, SDL's to free): fetched by
+    // every present, which starts afresh when SDL has made a new one.
+    SDL_Surface* surface;
+    int surfaceWidth, surfaceHeight;
+    bool refused;                   // no surface, or one the converter cannot write: dark until resized
     bool scaled;                    // holds a whole frame of another size than the desktop
-    RECT placed;                    // 1:1: the frame rectangle the texture stands for; scaled: where the
+    RECT placed;                    // 1:1: the frame rectangle the window stands for; scaled: where the
                                     //   frame lies on the window (window pixels)
     bool filled;                    // holds pixels that can be shown again on an expose
     std::string className;          // for the discovery tag, which a caption change rewrites
@@ -124,7 +125,7 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   HostedWindow* Find(HWND window);
   HostedWindow* FindSdl(std::uint32_t sdlId);
   HostedWindow* FindX(unsigned long xWindow);
-  void Forget(HWND window);  // renderer, texture, SDL window; the X child is the caller's
+  void Forget(HWND window);  // the SDL window and its surface; the X child is the caller's
 
   // sdl_host.cpp
   bool DeliverPending();     // everything that has arrived; true when anything did (or a wake-up)
@@ -138,6 +139,9 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
 
   // sdl_present.cpp
   void BuildModes();
+  // The window's surface as a view; `fresh` when it is new since the last
+  // present (its pixels are undefined). False when the window stays dark.
+  bool WindowPixels(HostedWindow& w, PixelView& pixels, bool& fresh);
   bool ShowOn(HostedWindow& w, const HostFrame& frame, const RECT& region);
   bool ShowAgain(HostedWindow& w);  // the last pixels again (expose), without a new frame
   void PaceToRefresh();
@@ -201,7 +205,7 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   std::vector<HostMode> modes_;
   bool taken_ = false;        // the full-screen window is minimised or hidden by someone else
   DWORD lossCount_ = 0;
-  std::vector<BYTE> converted_;  // frames SDL cannot take, converted to 32 bits; sized once per size
+  FrameScaler scaler_;        // its buffers are sized by the first scaled present, then kept
   std::chrono::steady_clock::time_point lastPresent_{};
   std::chrono::nanoseconds refreshPeriod_{};
   bool started_ = false;

@@ -6,17 +6,19 @@
 // (640x480 at 16 bits) the frame fills the primary monitor scaled with its
 // aspect kept and black bars, and each window shows its part of that picture.
 //
-// Every window has a streaming texture of its own, made by the first present
-// (and again only when its size or format changes): 1:1 it is the window's
-// size and takes only the changed rectangle; scaled it is the frame's size
-// and takes the whole frame. Formats the renderer takes natively are uploaded
-// as they are; others (8-bit with palette, 16-bit layouts the renderer lacks)
-// go through the shared converter into one 32-bit buffer first.
+// Every window draws into its own pixels, SDL's window surface (an XShm
+// image when the server is local; SDL_HINT_FRAMEBUFFER_ACCELERATION is off,
+// sdl_host.cpp, so no renderer or OpenGL stands behind it), fetched by the
+// first present and again once SDL has made a new one (a size change). 1:1,
+// only the changed rectangle is converted into it and put on the window;
+// scaled, the whole frame is (frame_scaler.h), and the bars around it are
+// written only when the surface is new. A surface SDL cannot make, or one of
+// a format the converter cannot write (8 bits with a colour map), leaves the
+// window dark: presents skip it.
 //
-// Presents are vsync'd when the driver offers it. Where vsync does not block
-// (Xvfb has no vertical blank, some drivers ignore it) presents are paced to
-// the refresh rate by sleeping, so a running saver costs what a frame at the
-// refresh rate costs and no more.
+// Presents are paced to the refresh rate by sleeping (window surfaces do not
+// wait for a vertical blank, nor does Xvfb have one), so a running saver
+// costs what a frame at the refresh rate costs and no more.
 #include <SDL.h>
 
 #include <cstdio>
@@ -53,20 +55,20 @@ RECT FitKeepingAspect(DWORD frameWidth, DWORD frameHeight, const RECT& screen) {
   return RECT{left, top, left + LONG(w), top + LONG(h)};
 }
 
-// The SDL format a frame of this layout can be uploaded as without
-// conversion; alpha is dropped, since the screen shows colour only.
-Uint32 SdlFormatOf(const PixelLayout& layout) {
-  if (layout.kind != PixelKind::Rgb || (layout.bytesPerPixel != 2 && layout.bytesPerPixel != 4))
-    return SDL_PIXELFORMAT_UNKNOWN;
-  return SDL_MasksToPixelFormatEnum(layout.bytesPerPixel * 8, layout.red.mask, layout.green.mask, layout.blue.mask, 0);
-}
-
-bool RendererTakes(SDL_Renderer* renderer, Uint32 format) {
-  SDL_RendererInfo info;
-  if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_GetRendererInfo(renderer, &info) != 0) return false;
-  for (Uint32 i = 0; i < info.num_texture_formats; ++i)
-    if (info.texture_formats[i] == format) return true;
-  return false;
+// The converter's layout of a window surface's format; Unsupported for
+// formats DirectDraw has no name for (8 bits with a colour map, 24-bit
+// packed pixels, BGR orders).
+PixelLayout LayoutOfWindowSurface(const SDL_PixelFormat& format) {
+  if (SDL_ISPIXELFORMAT_INDEXED(format.format) || format.BytesPerPixel < 2) return PixelLayout{};
+  DDPIXELFORMAT f{};
+  f.dwSize = sizeof f;
+  f.dwFlags = DDPF_RGB | (format.Amask ? DDPF_ALPHAPIXELS : 0);
+  f.dwRGBBitCount = DWORD(format.BytesPerPixel) * 8;
+  f.dwRBitMask = format.Rmask;
+  f.dwGBitMask = format.Gmask;
+  f.dwBBitMask = format.Bmask;
+  f.dwRGBAlphaBitMask = format.Amask;
+  return LayoutOfSurfaceFormat(f);
 }
 
 }  // namespace
@@ -126,11 +128,8 @@ bool SdlHost::WindowClientRect(HWND window, RECT& screenRect) {
 bool SdlHost::Present(const HostFrame& frame, const RECT& region) {
   const PixelLayout layout = LayoutOfSurfaceFormat(frame.format);
   if (!frame.bits || frame.pitch <= 0 || frame.width == 0 || frame.height == 0) return false;
-  if (SdlFormatOf(layout) == SDL_PIXELFORMAT_UNKNOWN) {
-    // Shown through the converter, which needs a palette for 8-bit frames.
-    if (!CanConvert(layout, LayoutOfSurfaceFormat(PixelFormatOf(PixelFormatId::X8R8G8B8)))) return false;
-    if (layout.kind == PixelKind::Palette8 && !frame.palette) return false;
-  }
+  if (layout.kind != PixelKind::Rgb && layout.kind != PixelKind::Palette8) return false;
+  if (layout.kind == PixelKind::Palette8 && !frame.palette) return false;
   // The rest of a batch of frames after SIGTERM would cost a refresh period
   // each before the closes are posted.
   if (TerminationPending()) return true;
@@ -139,7 +138,7 @@ bool SdlHost::Present(const HostFrame& frame, const RECT& region) {
   // draw as fast as the processor goes for nobody to see.
   bool showing = false;
   for (HostedWindow& w : windows_) {
-    if (!w.visible || w.parentGone || !w.renderer) continue;
+    if (!w.visible || w.parentGone || w.refused) continue;
     showing = true;
     ShowOn(w, frame, region);
   }
@@ -147,94 +146,70 @@ bool SdlHost::Present(const HostFrame& frame, const RECT& region) {
   return true;
 }
 
+bool SdlHost::WindowPixels(HostedWindow& w, PixelView& pixels, bool& fresh) {
+  if (w.refused) return false;
+  SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);
+  const PixelLayout layout = surface ? LayoutOfWindowSurface(*surface->format) : PixelLayout{};
+  if (layout.kind != PixelKind::Rgb || !surface->pixels || surface->w <= 0 || surface->h <= 0) {
+    // Until its size changes: SDL would make (and refuse) the surface again on every present.
+    w.refused = true;
+    std::fprintf(stderr, "quorvellan: cannot draw into a window (%s); it stays dark\n",
+                 surface ? "its pixel format has no converter" : SDL_GetError());
+    return false;
+  }
+  fresh = surface != w.surface || surface->w != w.surfaceWidth || surface->h != w.surfaceHeight;
+  w.surface = surface;
+  w.surfaceWidth = surface->w, w.surfaceHeight = surface->h;
+  pixels = PixelView{static_cast<BYTE*>(surface->pixels), LONG(surface->pitch), DWORD(surface->w), DWORD(surface->h),
+                     layout, nullptr};
+  return true;
+}
+
 bool SdlHost::ShowOn(HostedWindow& w, const HostFrame& frame, const RECT& region) {
   RECT client{};
   if (!WindowClientRect(w.handle, client) || RectIsEmpty(client)) return false;
-  const PixelLayout layout = LayoutOfSurfaceFormat(frame.format);
+  PixelView into{};
+  bool fresh = false;
+  if (!WindowPixels(w, into, fresh)) return false;
+  const PixelView from{const_cast<BYTE*>(frame.bits), frame.pitch, frame.width, frame.height,
+                       LayoutOfSurfaceFormat(frame.format), frame.palette};
   const RECT screen = ScreenRect();
   const bool scaled = !frame.wholeDesktop && (frame.width != desktop_.width || frame.height != desktop_.height);
   // Where the frame's pixel (0, 0) is on the screen when shown 1:1.
   const POINT origin = frame.wholeDesktop ? POINT{0, 0} : POINT{screen.left, screen.top};
   const RECT wholeFrame{0, 0, LONG(frame.width), LONG(frame.height)};
+  const RECT window{0, 0, LONG(into.width), LONG(into.height)};  // the surface's pixels, in window pixels
 
-  // Where the texture's pixels come from, and which of them to upload.
-  int width = 0, height = 0;
-  RECT source{}, update{};
-  RECT placed{};
-  if (scaled) {
-    width = int(frame.width), height = int(frame.height);
-    source = wholeFrame;
-    update = wholeFrame;  // rounding at a scaled region's edges is not worth partial uploads
-    placed = Offset(FitKeepingAspect(frame.width, frame.height, screen), -client.left, -client.top);
-  } else {
-    width = client.right - client.left, height = client.bottom - client.top;
-    source = Offset(client, -origin.x, -origin.y);  // the window's client area in frame pixels
-    placed = source;
-  }
-
-  Uint32 format = SdlFormatOf(layout);
-  if (!RendererTakes(w.renderer, format)) format = SDL_PIXELFORMAT_RGB888;
-  const bool fresh = !w.texture || w.textureWidth != width || w.textureHeight != height ||
-                     w.textureFormat != format || w.scaled != scaled || !SameRect(w.placed, placed);
-  if (fresh && (!w.texture || w.textureWidth != width || w.textureHeight != height || w.textureFormat != format)) {
-    if (w.texture) SDL_DestroyTexture(w.texture);
-    w.texture = SDL_CreateTexture(w.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-    w.filled = false;
-    if (!w.texture) {
-      std::fprintf(stderr, "quorvellan: cannot make a texture for a window: %s\n", SDL_GetError());
-      return false;
-    }
-    w.textureWidth = width, w.textureHeight = height, w.textureFormat = format;
-    SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_NONE);
-  }
-  if (fresh && !scaled) {
-    // Parts of the window off the frame (off the screen) are black.
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(w.texture, nullptr, &pixels, &pitch) == 0) {
-      std::memset(pixels, 0, std::size_t(pitch) * std::size_t(height));
-      SDL_UnlockTexture(w.texture);
-    }
-  }
-  if (!scaled) {
-    const RECT part = IntersectRects(source, wholeFrame);
-    update = fresh ? part : IntersectRects(part, region);  // the region is in frame pixels already
-    if (RectIsEmpty(update)) return false;  // nothing of this window changed
-  }
+  // Scaled: where the frame lies on the window; 1:1: the frame rectangle the
+  // window stands for. Either one moving makes every pixel of the window new.
+  const RECT placed = scaled ? Offset(FitKeepingAspect(frame.width, frame.height, screen), -client.left, -client.top)
+                             : Offset(client, -origin.x, -origin.y);
+  fresh = fresh || !w.filled || w.scaled != scaled || !SameRect(w.placed, placed);
+  // Bars, and the parts of a 1:1 window off the frame (off the screen), are black.
+  if (fresh) FillPixels(into, window, ArgbToRaw(into.layout, 0xFF000000));
   w.scaled = scaled;
   w.placed = placed;
 
-  // The update in texture pixels.
-  const RECT target = scaled ? update : Offset(update, -source.left, -source.top);
-  const SDL_Rect targetRect = SdlRect(target);
-  if (format == SdlFormatOf(layout)) {
-    const BYTE* from = frame.bits + std::ptrdiff_t(update.top) * frame.pitch + update.left * layout.bytesPerPixel;
-    SDL_UpdateTexture(w.texture, &targetRect, from, frame.pitch);
+  RECT shown{};  // what changed, in window pixels
+  if (scaled) {
+    shown = IntersectRects(placed, window);
+    if (!RectIsEmpty(shown) && !scaler_.Scale(from, into, placed, shown)) return false;
   } else {
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-    if (converted_.size() < bytes) converted_.resize(bytes);  // grows with the largest window, then stays
-    const PixelView from{const_cast<BYTE*>(frame.bits), frame.pitch, frame.width, frame.height, layout, frame.palette};
-    const PixelView into{converted_.data(), LONG(width * 4), DWORD(width), DWORD(height),
-                         LayoutOfSurfaceFormat(PixelFormatOf(PixelFormatId::X8R8G8B8)), nullptr};
-    if (!CopyPixels(from, update, into, target, target, frame.pool)) return false;
-    SDL_UpdateTexture(w.texture, &targetRect, converted_.data() + std::size_t(target.top) * width * 4 + target.left * 4,
-                      width * 4);
+    const RECT part = IntersectRects(wholeFrame, IntersectRects(placed, Offset(window, placed.left, placed.top)));
+    const RECT update = fresh ? part : IntersectRects(part, region);  // the region is in frame pixels already
+    shown = Offset(update, -placed.left, -placed.top);
+    if (!RectIsEmpty(update) && !CopyPixels(from, update, into, shown, shown)) return false;
   }
+  if (fresh) shown = window;
+  if (RectIsEmpty(shown)) return false;  // nothing of this window changed
   w.filled = true;
-  return ShowAgain(w);
+  const SDL_Rect rect = SdlRect(shown);
+  return SDL_UpdateWindowSurfaceRects(w.sdl, &rect, 1) == 0;
 }
 
 bool SdlHost::ShowAgain(HostedWindow& w) {
-  if (!w.renderer) return false;
-  SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(w.renderer);
-  if (w.texture && w.filled) {
-    const SDL_Rect whole{0, 0, w.textureWidth, w.textureHeight};
-    const SDL_Rect to = w.scaled ? SdlRect(w.placed) : whole;
-    SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
-  }
-  SDL_RenderPresent(w.renderer);
-  return true;
+  // SDL refuses a surface it has dropped since (a size change): the next present makes the new one.
+  return w.filled && w.surface && SDL_UpdateWindowSurface(w.sdl) == 0;
 }
 
 // A present that comes sooner than a refresh period after the last one did

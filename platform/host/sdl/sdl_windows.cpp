@@ -37,28 +37,16 @@ bool SdlHost::CreateHostWindow(const HostWindowRequest& request) {
   const bool ok = request.foreignParent ? CreateForeignChild(request, made) : CreateSdlWindow(request, made);
   if (!ok) return false;
 
-  // Our own windows: the first driver that waits for the vertical blank
-  // (OpenGL), else SDL's software one. Inside a foreign window, always the
-  // software one: the owner may destroy that window (and ours with it) at any
-  // moment, and Mesa's software OpenGL, presenting into a window that just
-  // went, reads past its own buffers; the software driver's image requests
-  // (SDL_HINT_FRAMEBUFFER_ACCELERATION is off: sdl_host.cpp) only earn an X
-  // error, which the trap drops.
-  if (!request.foreignParent) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_PRESENTVSYNC);
-  if (!made.renderer) made.renderer = SDL_CreateRenderer(made.sdl, -1, SDL_RENDERER_SOFTWARE);
-  // A display SDL cannot draw on (8 bits per pixel) still gets the window,
-  // dark, as the window of a device set-up that failed stays on Windows: the
-  // user dismisses it as usual, and presents skip it.
-  if (!made.renderer)
-    std::fprintf(stderr, "quorvellan: cannot draw into a window (%s); it stays dark\n", SDL_GetError());
+  // Presents draw into SDL's window surface (sdl_present.cpp): no renderer,
+  // and so no OpenGL context. A display whose surface SDL cannot make
+  // or we cannot convert into (8 bits per pixel) still gets the window,
+  // dark, as the window of a device set-up that failed stays on Windows:
+  // the user dismisses it as usual, and presents skip it.
   const unsigned long xWindow = SyncSdlConnection(made.sdl);
   if (!request.foreignParent) made.xWindow = xWindow;
-  // Black until the first frame, rather than whatever the server had there.
-  if (made.renderer) {
-    SDL_SetRenderDrawColor(made.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(made.renderer);
-    SDL_RenderPresent(made.renderer);
-  } else if (sdlX_ && xWindow) {
+  // Black until the first frame, and wherever the server paints the window
+  // itself, rather than whatever the server had there.
+  if (sdlX_ && xWindow) {
     XSetWindowBackground(sdlX_, xWindow, BlackPixel(sdlX_, DefaultScreen(sdlX_)));
     XClearWindow(sdlX_, xWindow);
     XFlush(sdlX_);
@@ -100,9 +88,8 @@ bool SdlHost::CreateSdlWindow(const HostWindowRequest& request, HostedWindow& ma
   return true;
 }
 
-// An OpenGL renderer makes SDL recreate the window it draws into, so its X
-// window is known only once the renderer is there; and our connection can
-// name it only once SDL's has sent its creation to the server.
+// Our connection can name SDL's window only once SDL's connection has sent
+// its creation to the server.
 unsigned long SdlHost::SyncSdlConnection(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -126,8 +113,6 @@ void SdlHost::DestroyHostWindow(HWND window) {
 void SdlHost::Forget(HWND window) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->handle != window) continue;
-    if (it->texture) SDL_DestroyTexture(it->texture);
-    if (it->renderer) SDL_DestroyRenderer(it->renderer);
     if (it->sdl) SDL_DestroyWindow(it->sdl);  // a window made from a foreign one stays; the caller ends it
     windows_.erase(it);
     return;

@@ -1,7 +1,7 @@
 // x11_foreign.cpp: our own Xlib connection and the windows of other programs
 // on it. A window handle named on the command line (the preview parent) is an
 // X11 window id. A child inside it is an X window we make on our connection
-// and hand to SDL (SDL_CreateWindowFrom) so that its renderer draws there,
+// and hand to SDL (SDL_CreateWindowFrom) so that its window surface shows there,
 // moved into the parent only once SDL has set it up (CreateForeignChild);
 // SDL selects no input on a window it did not make, so the child's input,
 // exposes and the parent's end are read here, from our connection. The child
@@ -177,7 +177,8 @@ bool SdlHost::ForeignClientRect(DWORD foreignWindow, RECT& clientRect, POINT& sc
 // The foreign parent can go at any moment, and its children with it; SDL
 // reads the window it is handed (its attributes, its visual) and takes the
 // answers on trust, so a window that vanished under it in SDL_CreateWindowFrom
-// or in its renderer's set-up was a crash. So SDL gets a child of the root
+// was a crash (making its window surface later asks the server nothing: its
+// requests about a window that went only earn errors, which the trap drops). So SDL gets a child of the root
 // that only we destroy, unmapped and left alone by window managers
 // (override-redirect), and it goes into the parent only once SDL has done
 // with it (PlaceForeignChild). The parent's end before that fails the
@@ -248,7 +249,6 @@ void SdlHost::DestroyForeignChild(HostedWindow& w) {
   if (Find(w.handle) == &w) {
     Forget(w.handle);  // `w` ends here
   } else {
-    if (w.renderer) SDL_DestroyRenderer(w.renderer);
     if (w.sdl) SDL_DestroyWindow(w.sdl);
   }
   XDestroyWindow(x_, child);

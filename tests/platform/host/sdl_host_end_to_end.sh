@@ -173,7 +173,8 @@ wait_exit "$probe_pid" "close box"
 grep -q '^quit$' "$work/window.log" || fail "the probe's loop did not end with WM_QUIT"
 
 # 2. The full-screen pop-up, 640x480x16 shown on the 1024x768 desktop. The
-# colour is exact in R5G6B5 (31, 32, 8), so the screen shows it unchanged.
+# colour is exact in R5G6B5 (31, 32, 8), and the host widens each channel by
+# repeating its top bits (the converter's rule): 255, 130, 66 on the screen.
 caption="quorvellan-full-$$"
 "$probe" --caption "$caption" --fullscreen --mode640 --idle --colour 0xFF8242 >"$work/fullscreen.log" 2>&1 &
 probe_pid=$!

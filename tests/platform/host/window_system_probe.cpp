@@ -19,15 +19,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "host/sdl/sdl_host.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 namespace {
 
@@ -210,19 +204,6 @@ void CloseDirectDraw() {
   theProbe = ProbeState{};
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// Mesa's DRI driver keeps allocations in its globals and is unloaded when SDL
-// lets go of OpenGL; LeakSanitizer then sees them as leaks of an unknown
-// module. Kept loaded, they stay reachable.
-int PinDriver(dl_phdr_info* info, size_t, void*) {
-  if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-  return 0;
-}
-void PinGraphicsDrivers() { dl_iterate_phdr(PinDriver, nullptr); }
-#else
-void PinGraphicsDrivers() {}
-#endif
-
 int Find(const char* className, const char* caption) {
   const HWND found = FindWindowA(className, caption);
   std::printf("found 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(found)));
@@ -301,7 +282,6 @@ int main(int argc, char** argv) {
     return 6;
   }
   Fill(window);
-  PinGraphicsDrivers();
   if (!idle) SetTimer(window, kFillTimer, 100, nullptr);
   std::printf("ready\n");
 

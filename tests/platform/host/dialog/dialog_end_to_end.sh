@@ -31,10 +31,9 @@ start_probe() {
   local log=$1
   shift
   # GDK leaves the visuals it chose on the root window for later clients,
-  # which then load no OpenGL of their own; in the probe with an SDL window
-  # SDL is then the last to hold Mesa's libraries and unloads them at its
-  # end, and the sanitizer counts their caches as leaks. Each probe starts
-  # as on a fresh server.
+  # which then look for no OpenGL visuals of their own. Each probe starts as
+  # on a fresh server, where the dialog host must not have GDK look for them
+  # either (gtk_dialogs.cpp).
   xprop -root -remove GDK_VISUALS 2>/dev/null
   "$probe" "$@" >"$log" 2>"$log.err" &
   probe_pid=$!
