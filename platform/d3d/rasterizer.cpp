@@ -290,6 +290,89 @@ void DrawGouraud32(const TriangleSetup& t, const RenderTargets& targets, const T
   DrawGouraud32Spans<Alpha>(t, targets, tile);
 }
 
+// Gouraud colour into a 16-bit target, no depth test, no texture, no
+// specular: the saver's default display mode draws this way. Where SSE2 is
+// there a span is drawn eight pixels at a time, each exactly as Pack16
+// makes it: lane k holds At(x + k) (wrapping arithmetic, as the pixel loop
+// adds dx), Channel16 is a saturating subtraction on the top halves, and
+// Quantize's (c s + term) >> 24 is (mulhi(c, s) + term / 2^16) >> 8,
+// since every term's low 16 bits are 0 and c s is below 2^30. The rest of
+// a span, and formats with channels of 8 bits or more, go pixel by pixel.
+inline bool Gouraud16Lanes(const TargetFormat& f) {
+  for (int k = 0; k < 4; ++k)
+    if (f.bits[k] > 7) return false;
+  return true;
+}
+
+template <bool Alpha>
+[[gnu::flatten]] void DrawGouraud16(const TriangleSetup& t, const RasterBlock& block, const RenderTargets& targets,
+                                    const TileRect& tile) {
+  const TargetFormat& f = targets.colourFormat;
+  const bool dither = block.dither;
+#if defined(__SSE2__)
+  const bool lanes = Gouraud16Lanes(f);
+  const auto scale = [&](int k) {
+    return _mm_set1_epi16(static_cast<short>(((1u << f.bits[k]) - 1u) * 257u));
+  };
+  const __m128i scaleR = scale(0), scaleG = scale(1), scaleB = scale(2), scaleA = Alpha ? scale(3) : __m128i{};
+  const __m128i shiftR = _mm_cvtsi32_si128(f.shift[0]), shiftG = _mm_cvtsi32_si128(f.shift[1]),
+                shiftB = _mm_cvtsi32_si128(f.shift[2]), shiftA = _mm_cvtsi32_si128(Alpha ? f.shift[3] : 0);
+  const __m128i bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i offset = _mm_set1_epi16(128), half = _mm_set1_epi16(128);
+  // The top halves of eight 8.24 values as unsigned 16-bit lanes.
+  const auto top = [&](__m128i lo, __m128i hi) {
+    const __m128i a = _mm_sub_epi32(_mm_srli_epi32(lo, 16), bias), b = _mm_sub_epi32(_mm_srli_epi32(hi, 16), bias);
+    return _mm_xor_si128(_mm_packs_epi32(a, b), flip);
+  };
+  const auto quantize = [&](__m128i lo, __m128i hi, __m128i s, __m128i term) {
+    const __m128i channel = _mm_subs_epu16(top(lo, hi), offset);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mulhi_epu16(channel, s), term), 8);
+  };
+#endif
+  ForEachSpan(t, tile, [&](int y, int first, int last) {
+    const int dx = first - t.anchorX, dy = y - t.anchorY;
+    std::uint32_t c[4];
+    for (int k = 0; k < 4; ++k) c[k] = At(t.colour[k], dx, dy);
+    auto* row = reinterpret_cast<std::uint16_t*>(targets.colour + static_cast<std::ptrdiff_t>(y) * targets.colourPitch);
+    int x = first;
+#if defined(__SSE2__)
+    if (lanes && last - first >= 7) {
+      alignas(16) std::uint16_t terms[12];  // the row's rounding terms / 2^16, from any x & 3
+      for (int i = 0; i < 12; ++i) terms[i] = static_cast<std::uint16_t>(DitherTerm(dither, i, y) >> 16);
+      __m128i lo[4], hi[4], step[4];
+      for (int k = 0; k < (Alpha ? 4 : 3); ++k) {
+        lo[k] = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(c[k])), LaneOffsets(static_cast<std::int32_t>(t.colour[k].dx)));
+        const __m128i four = _mm_set1_epi32(static_cast<int>(t.colour[k].dx * 4u));
+        hi[k] = _mm_add_epi32(lo[k], four);
+        step[k] = _mm_add_epi32(four, four);
+      }
+      for (; x + 7 <= last; x += 8) {
+        const __m128i term = _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms + (x & 3)));
+        __m128i pixel = _mm_or_si128(_mm_sll_epi16(quantize(lo[0], hi[0], scaleR, term), shiftR),
+                                     _mm_sll_epi16(quantize(lo[1], hi[1], scaleG, term), shiftG));
+        pixel = _mm_or_si128(pixel, _mm_sll_epi16(quantize(lo[2], hi[2], scaleB, term), shiftB));
+        if constexpr (Alpha) pixel = _mm_or_si128(pixel, _mm_sll_epi16(quantize(lo[3], hi[3], scaleA, half), shiftA));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), pixel);
+        for (int k = 0; k < (Alpha ? 4 : 3); ++k) lo[k] = _mm_add_epi32(lo[k], step[k]), hi[k] = _mm_add_epi32(hi[k], step[k]);
+      }
+      const std::uint32_t moved = static_cast<std::uint32_t>(x - first);
+      for (int k = 0; k < 4; ++k) c[k] += t.colour[k].dx * moved;
+    }
+#endif
+    for (; x <= last; ++x) {
+      row[x] = Pack16(f, Channel16(c[0]), Channel16(c[1]), Channel16(c[2]), Alpha ? Channel16(c[3]) : 0,
+                      DitherTerm(dither, x, y));
+      for (int k = 0; k < 4; ++k) c[k] += t.colour[k].dx;
+    }
+  });
+}
+
+template <bool Alpha>
+void DrawGouraud16Triangle(const TriangleSetup& t, const TriangleExtras&, const RasterBlock& block,
+                           const TextureView*, const RenderTargets& targets, const TileRect& tile) {
+  DrawGouraud16<Alpha>(t, block, targets, tile);
+}
+
 template <bool Depth, bool Textured, bool Specular, bool Wide>
 [[gnu::flatten]] void DrawTriangle(const TriangleSetup& t, const TriangleExtras& e, const RasterBlock& block,
                                    const TextureView* texture, const RenderTargets& targets, const TileRect& tile) {
@@ -430,6 +513,8 @@ TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView*
       return alpha ? &DrawGouraud32TriangleAvx2<true> : &DrawGouraud32TriangleAvx2<false>;
     return alpha ? &DrawGouraud32Triangle<true> : &DrawGouraud32Triangle<false>;
   }
+  if (!depth && !textured && !specular)
+    return targets.colourFormat.bits[3] ? &DrawGouraud16Triangle<true> : &DrawGouraud16Triangle<false>;
   return drawFunctions[depth][textured][specular][wide];
 }
 

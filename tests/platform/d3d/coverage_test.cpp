@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "d3d/output_merge.h"
 #include "d3d/rasterizer.h"
 #include "d3d/render_state.h"
 #include "d3d/setup.h"
@@ -426,6 +427,78 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   }
   EXPECT_GT(drawn, 200);
   EXPECT_GT(large, 10);
+}
+
+TEST(FillConvention, Gouraud16MatchesThePlanesAtEveryPixel) {
+  // Gouraud colour into 16-bit targets (the saver's default mode), drawn
+  // eight pixels at a time where it can be: every covered pixel is the
+  // colour planes' value there, quantized as Pack16 does it with the
+  // pixel's own dither term, whichever lane or tail it fell in; the rest
+  // keeps the background. Spans of every length from 1 to 70, with and
+  // without dithering, for each 16-bit layout the device draws.
+  constexpr int width = 70, height = 40;
+  struct Layout {
+    const char* name;
+    TargetFormat format;
+  } layouts[] = {
+      {"R5G6B5", {2, {11, 5, 0, 0}, {5, 6, 5, 0}, 0}},
+      {"X1R5G5B5", {2, {10, 5, 0, 0}, {5, 5, 5, 0}, 0}},
+      {"A1R5G5B5", {2, {10, 5, 0, 15}, {5, 5, 5, 1}, 0x8000}},
+      {"A4R4G4B4", {2, {8, 4, 0, 12}, {4, 4, 4, 4}, 0xF000}},
+  };
+  unsigned seed = 4242;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+  };
+  const auto channel = [](std::uint32_t v) {  // 8.24 to 8.8, rounded half down as the rasterizer does
+    const std::uint32_t t = v >> 16;
+    return t > 128u ? t - 128u : 0u;
+  };
+  constexpr std::uint16_t background = 0x5A5A;
+  int drawn = 0;
+  for (const Layout& layout : layouts)
+    for (bool dither : {false, true}) {
+      DeviceState state;
+      SetDefaultDeviceState(state, false, width, height);
+      state.renderStates[D3DRENDERSTATE_DITHERENABLE] = dither;
+      RasterBlock block;
+      BuildRasterBlock(block, state, false, -1);
+      ASSERT_EQ(block.dither, dither);
+      for (int n = 0; n < 60; ++n) {
+        ScreenVertex v[3] = {};
+        const int extent = 16 * (8 + next(90));
+        const int ox = next(width * 16), oy = next(height * 16);
+        for (ScreenVertex& p : v) {
+          p.x = ox + next(extent) - extent / 2;
+          p.y = oy + next(extent) - extent / 2;
+          for (float& c : p.colour) c = static_cast<float>(next(1001)) / 1000.0f;
+        }
+        TriangleSetup setup;
+        TriangleExtras extras;
+        if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup, extras)) continue;
+        ++drawn;
+        const TileRect whole{0, 0, width, height};
+        std::vector<std::uint16_t> expected(width * height, background), image(width * height, background);
+        ForEachCoveredPixel(setup, whole, [&](int x, int y) {
+          std::uint32_t c[4];
+          for (int k = 0; k < 4; ++k)
+            c[k] = setup.colour[k].at + setup.colour[k].dx * static_cast<std::uint32_t>(x - setup.anchorX) +
+                   setup.colour[k].dy * static_cast<std::uint32_t>(y - setup.anchorY);
+          expected[y * width + x] = Pack16(layout.format, channel(c[0]), channel(c[1]), channel(c[2]),
+                                           channel(c[3]), DitherTerm(dither, x, y));
+        });
+        RenderTargets targets = {};
+        targets.colour = reinterpret_cast<BYTE*>(image.data());
+        targets.colourPitch = width * 2;
+        targets.colourFormat = layout.format;
+        targets.width = width;
+        targets.height = height;
+        RasterizeTriangle(setup, extras, block, nullptr, targets, whole);
+        ASSERT_EQ(image, expected) << layout.name << (dither ? ", dithered" : "") << ", triangle " << n;
+      }
+    }
+  EXPECT_GT(drawn, 300);
 }
 
 }  // namespace
