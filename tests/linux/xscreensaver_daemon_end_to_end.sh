@@ -18,6 +18,9 @@
 # daemon runs a saver in a window of its own on each, and both monitors show
 # the arena; deactivated, both savers end so.
 set -u
+# useradd and userdel live in the administrator's directories, which a
+# plain user's PATH may leave out.
+PATH=$PATH:/usr/sbin:/sbin
 
 cmake_command=$1
 build=$2
