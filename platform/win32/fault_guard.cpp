@@ -22,6 +22,11 @@
 // several threads fault at once, the first reports and the others wait for
 // the end.
 //
+// A filter that jumped out leaves the process in whatever state the fault
+// found it: the faulting code may have held the allocator's lock or any
+// other. ExitProcess asks FaultGuardLeftByJump and then ends the process
+// without the atexit handlers and destructors that would take those locks.
+//
 // The handlers run on an alternate stack, so that a stack overflow can still
 // be reported; it arrives as an access violation, since the host does not say
 // that a fault hit the end of the stack. The stack belongs to the thread that
@@ -49,6 +54,8 @@
 
 #include <windows.h>
 
+#include "win32/fault_guard.h"
+
 namespace {
 
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
@@ -62,6 +69,7 @@ struct FaultGuardRecord {
   std::atomic<pthread_t> guardedThread;
   std::atomic<pthread_t> endingThread;  // reporting a fault outside the guard, before the end; 0 for none
   std::atomic<DWORD> endingCode;        // what that thread's fault was
+  std::atomic<bool> leftByJump;         // a filter jumped out of the handler instead of answering
   bool handlersInstalled;               // signal handlers and alternate stack in place
   unsigned char* alternateStack;        // where the handlers run, above a guard page
   std::size_t guardSize;                // bytes of the guard page below it
@@ -321,7 +329,10 @@ void OnFault(int signal, siginfo_t* info, void* context) {
       theFaultGuard.endingThread.load() != pthread_t{})
     EndForThreadOutsideGuard(signal, record);
   EXCEPTION_POINTERS pointers{&record, reinterpret_cast<PCONTEXT>(machine)};
+  // Stays set if the filter never comes back.
+  const bool jumpedBefore = theFaultGuard.leftByJump.exchange(true);
   const LONG answer = filter(&pointers);
+  theFaultGuard.leftByJump.store(jumpedBefore);
   if (answer == EXCEPTION_CONTINUE_EXECUTION) {
     errno = savedErrno;
     return;
@@ -390,3 +401,5 @@ LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* exceptionInfo) {
   WriteBacktrace();
   return EXCEPTION_EXECUTE_HANDLER;
 }
+
+bool FaultGuardLeftByJump() { return theFaultGuard.leftByJump.load(); }

@@ -3,7 +3,8 @@
 // filter's answer decides how the child goes on: a guard that longjmps back
 // (as the saver's does), death by the signal, the exception code as exit
 // status, or running the instruction again. Faults on threads other than the
-// filter's are reported and end the process.
+// filter's are reported and end the process; after a jump out of a fault,
+// ExitProcess ends the process without the atexit handlers.
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -11,6 +12,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,7 +257,7 @@ TEST(FaultGuard, SetUnhandledExceptionFilterGivesThePreviousFilter) {
   EXPECT_EQ(end.exitCode, 0);
 }
 
-// [SECTION] Faults on other threads
+// [SECTION] Faults on other threads and what follows a jump out of a fault
 
 // How often `part` occurs in `text`.
 int Occurrences(const std::string& text, const std::string& part) {
@@ -339,6 +342,37 @@ TEST(FaultGuard, TheFiltersOwnThreadIsGuardedWhileOthersRun) {
   EXPECT_EQ(end.exitCode, kGuardRan);
   EXPECT_EQ(end.out, "calls 1 code C0000005");
   EXPECT_EQ(end.err.find(" in thread "), std::string::npos) << end.err;
+}
+
+pthread_mutex_t theHeldLock = PTHREAD_MUTEX_INITIALIZER;
+
+// As a host backend's cleanup would: it needs a lock the faulting code held.
+void TakeTheHeldLock() {
+  constexpr char kMark[] = "atexit ran";
+  (void)!write(STDOUT_FILENO, kMark, sizeof kMark - 1);
+  pthread_mutex_lock(&theHeldLock);
+}
+
+// The guard jumps back from a fault that struck with a lock held, which
+// nobody will let go; ExitProcess must end the process without handlers that
+// would wait for it. ExitProcess without a fault runs them: process_exit_test.cpp.
+TEST(FaultGuard, AfterAJumpOutOfAFaultExitProcessRunsNoAtexitHandler) {
+  const ChildEnd end = RunInChild(
+      [] {
+        std::atexit(TakeTheHeldLock);
+        theTarget = nullptr;
+        SetUnhandledExceptionFilter(GuardFilter);
+        if (setjmp(theGuardPoint) == 0) {
+          pthread_mutex_lock(&theHeldLock);
+          WriteTarget();
+        }
+        ExitProcess(theSeen.ExceptionCode);
+      },
+      std::chrono::seconds(10));
+  ASSERT_FALSE(end.timedOut) << "hung; stdout: " << end.out;
+  ASSERT_TRUE(end.exited) << "died of signal " << end.signal << "\n" << end.err;
+  EXPECT_EQ(end.exitCode, 0x05);
+  EXPECT_EQ(end.out, "");
 }
 
 }  // namespace
