@@ -12,16 +12,33 @@
 // No filter, a signal someone sent (kill, raise) and a fault inside the
 // filter itself all take the last way.
 //
+// The filter is asked only for faults of the thread that set it. A filter
+// that jumps back to its guard point would otherwise jump from another
+// thread onto that thread's stack while it still runs there. A fault on any
+// other thread is reported (one line naming the signal and the exception,
+// then the stack) and ends the process with the exception code's low byte
+// as its status: what Windows does to a process whose thread faults with no
+// handler, and the status the guarded thread's faults give as well. When
+// several threads fault at once, the first reports and the others wait for
+// the end.
+//
+// A filter that jumped out leaves the process in whatever state the fault
+// found it: the faulting code may have held the allocator's lock or any
+// other. ExitProcess asks FaultGuardLeftByJump and then ends the process
+// without the atexit handlers and destructors that would take those locks.
+//
 // The handlers run on an alternate stack, so that a stack overflow can still
 // be reported; it arrives as an access violation, since the host does not say
-// that a fault hit the end of the stack. The stack belongs to the thread that set the
-// filter; a fault on another thread is handled on that thread's own stack.
-// SA_NODEFER leaves the signal unblocked while the filter runs, so a filter
-// that longjmps out leaves no signal blocked behind it.
+// that a fault hit the end of the stack. The stack belongs to the thread that
+// set the first filter; a fault on another thread is handled on that thread's
+// alternate stack if it has one, else on its own stack (where an overflow
+// cannot be reported). SA_NODEFER leaves the signal unblocked while the
+// filter runs, so a filter that longjmps out leaves no signal blocked behind it.
 //
 // Everything that runs inside the handler is async-signal-safe: no stdio, no
-// allocation (backtrace() is primed when the filter is set). The alternate
-// stack is mapped once, when the first filter is set, and kept.
+// allocation (backtrace() is primed when the filter is set), only write and
+// _exit to end. The alternate stack is mapped once, when the first filter is
+// set, and kept.
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -29,12 +46,15 @@
 #include <cstring>
 
 #include <execinfo.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <windows.h>
+
+#include "win32/fault_guard.h"
 
 namespace {
 
@@ -44,9 +64,15 @@ constexpr int kBacktraceDepth = 32;
 
 struct FaultGuardRecord {
   std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> filter;  // the program's filter, or null
-  bool handlersInstalled;                            // signal handlers and alternate stack in place
-  unsigned char* alternateStack;                     // where the handlers run, above a guard page
-  std::size_t guardSize;                             // bytes of the guard page below it
+  // The thread that set the filter, the only one it is asked for. pthread_t
+  // rather than the kernel's thread id: a forked child's thread keeps it.
+  std::atomic<pthread_t> guardedThread;
+  std::atomic<pthread_t> endingThread;  // reporting a fault outside the guard, before the end; 0 for none
+  std::atomic<DWORD> endingCode;        // what that thread's fault was
+  std::atomic<bool> leftByJump;         // a filter jumped out of the handler instead of answering
+  bool handlersInstalled;               // signal handlers and alternate stack in place
+  unsigned char* alternateStack;        // where the handlers run, above a guard page
+  std::size_t guardSize;                // bytes of the guard page below it
 };
 
 FaultGuardRecord theFaultGuard{};
@@ -154,59 +180,6 @@ void DieOf(int signal) {
   // instruction again, which the default action now ends.
 }
 
-void OnFault(int signal, siginfo_t* info, void* context) {
-  const int savedErrno = errno;
-  auto* machine = static_cast<ucontext_t*>(context);
-  const Interrupted state = InterruptedState(machine);
-  const LPTOP_LEVEL_EXCEPTION_FILTER filter = theFaultGuard.filter.load();
-  const bool sent = info->si_code <= 0;                // kill(), raise(), sigqueue(): no fault of ours
-  const bool nested = OnAlternateStack(state.stack);  // the filter (or this handler) faulted
-  if (filter == nullptr || sent || nested) {
-    DieOf(signal);
-    return;
-  }
-  EXCEPTION_RECORD record = Describe(signal, *info, state);
-  EXCEPTION_POINTERS pointers{&record, reinterpret_cast<PCONTEXT>(machine)};
-  const LONG answer = filter(&pointers);
-  if (answer == EXCEPTION_CONTINUE_EXECUTION) {
-    errno = savedErrno;
-    return;
-  }
-  if (answer == EXCEPTION_EXECUTE_HANDLER) _exit(int(record.ExceptionCode & 0xFFu));
-  DieOf(signal);
-}
-
-bool InstallHandlers() {
-  // backtrace() loads its unwinder on first use, which allocates: do it here.
-  void* frames[1];
-  backtrace(frames, 1);
-
-  // The guard page below the stack ends a runaway handler with a fault the
-  // kernel cannot deliver, instead of letting it write over whatever lies below.
-  const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-  void* mapping = mmap(nullptr, page + kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapping == MAP_FAILED) return false;
-  if (mprotect(mapping, page, PROT_NONE) != 0) {
-    munmap(mapping, page + kAlternateStackSize);
-    return false;
-  }
-  theFaultGuard.alternateStack = static_cast<unsigned char*>(mapping) + page;
-  theFaultGuard.guardSize = page;
-
-  stack_t alternate{};
-  alternate.ss_sp = theFaultGuard.alternateStack;
-  alternate.ss_size = kAlternateStackSize;
-  if (sigaltstack(&alternate, nullptr) != 0) return false;
-
-  struct sigaction action {};
-  action.sa_sigaction = OnFault;
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kFaultSignals)
-    if (sigaction(signal, &action, nullptr) != 0) return false;
-  return true;
-}
-
 // [SECTION] The report
 
 struct ExceptionName {
@@ -264,6 +237,29 @@ struct ReportLine {
   void AddAddress(const void* address) {
     AddHex(reinterpret_cast<std::uintptr_t>(address), int(2 * sizeof(void*)));
   }
+  void AddDecimal(std::uintmax_t value) {
+    char digits[3 * sizeof value + 1];
+    char* first = digits + sizeof digits - 1;
+    *first = '\0';
+    do *--first = char('0' + value % 10);
+    while ((value /= 10) != 0);
+    Add(first);
+  }
+  // "<name> (<code>) at <address>[, reading|writing|executing <address>]"
+  void AddException(const EXCEPTION_RECORD& record) {
+    Add(NameOf(record.ExceptionCode));
+    Add(" (");
+    AddHex(record.ExceptionCode, 8);
+    Add(") at ");
+    AddAddress(record.ExceptionAddress);
+    const bool memory =
+        record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION || record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR;
+    if (memory && record.NumberParameters >= 2) {
+      const ULONG_PTR kind = record.ExceptionInformation[0];
+      Add(kind == 1 ? ", writing " : kind == 8 ? ", executing " : ", reading ");
+      AddAddress(reinterpret_cast<const void*>(record.ExceptionInformation[1]));
+    }
+  }
   void WriteTo(int fd) const {
     for (std::size_t done = 0; done < length;) {
       const ssize_t written = write(fd, text + done, length - done);
@@ -274,9 +270,112 @@ struct ReportLine {
   }
 };
 
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    default: return "SIGILL";
+  }
+}
+
+// The stack of the calling thread, as backtrace_symbols_fd prints it.
+void WriteBacktrace() {
+  void* frames[kBacktraceDepth];
+  backtrace_symbols_fd(frames, backtrace(frames, kBacktraceDepth), STDERR_FILENO);
+}
+
+// [SECTION] The handlers
+
+// A fault on a thread the filter is not asked for. The first such thread
+// reports and ends the process; a thread that faults while that happens
+// waits for the end, and the reporter faulting in its own report (a smashed
+// stack can make backtrace() fault) ends the process at once.
+[[noreturn]] void EndForThreadOutsideGuard(int signal, const EXCEPTION_RECORD& record) {
+  const pthread_t self = pthread_self();
+  pthread_t none{};
+  if (!theFaultGuard.endingThread.compare_exchange_strong(none, self)) {
+    if (pthread_equal(none, self)) _exit(int(theFaultGuard.endingCode.load() & 0xFFu));
+    for (;;) pause();
+  }
+  theFaultGuard.endingCode.store(record.ExceptionCode);
+  ReportLine line{};
+  line.Add(program_invocation_short_name);
+  line.Add(": ");
+  line.Add(SignalName(signal));
+  line.Add(" in thread ");
+  line.AddDecimal(std::uintmax_t(gettid()));
+  line.Add(", outside the guard: ");
+  line.AddException(record);
+  line.End();
+  line.WriteTo(STDERR_FILENO);
+  WriteBacktrace();
+  _exit(int(record.ExceptionCode & 0xFFu));
+}
+
+void OnFault(int signal, siginfo_t* info, void* context) {
+  const int savedErrno = errno;
+  auto* machine = static_cast<ucontext_t*>(context);
+  const Interrupted state = InterruptedState(machine);
+  const LPTOP_LEVEL_EXCEPTION_FILTER filter = theFaultGuard.filter.load();
+  const bool sent = info->si_code <= 0;                // kill(), raise(), sigqueue(): no fault of ours
+  const bool nested = OnAlternateStack(state.stack);  // the filter (or this handler) faulted
+  if (filter == nullptr || sent || nested) {
+    DieOf(signal);
+    return;
+  }
+  EXCEPTION_RECORD record = Describe(signal, *info, state);
+  if (!pthread_equal(pthread_self(), theFaultGuard.guardedThread.load()) ||
+      theFaultGuard.endingThread.load() != pthread_t{})
+    EndForThreadOutsideGuard(signal, record);
+  EXCEPTION_POINTERS pointers{&record, reinterpret_cast<PCONTEXT>(machine)};
+  // Stays set if the filter never comes back.
+  const bool jumpedBefore = theFaultGuard.leftByJump.exchange(true);
+  const LONG answer = filter(&pointers);
+  theFaultGuard.leftByJump.store(jumpedBefore);
+  if (answer == EXCEPTION_CONTINUE_EXECUTION) {
+    errno = savedErrno;
+    return;
+  }
+  if (answer == EXCEPTION_EXECUTE_HANDLER) _exit(int(record.ExceptionCode & 0xFFu));
+  DieOf(signal);
+}
+
+bool InstallHandlers() {
+  // backtrace() loads its unwinder on first use, which allocates: do it here.
+  void* frames[1];
+  backtrace(frames, 1);
+
+  // The guard page below the stack ends a runaway handler with a fault the
+  // kernel cannot deliver, instead of letting it write over whatever lies below.
+  const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+  void* mapping = mmap(nullptr, page + kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping == MAP_FAILED) return false;
+  if (mprotect(mapping, page, PROT_NONE) != 0) {
+    munmap(mapping, page + kAlternateStackSize);
+    return false;
+  }
+  theFaultGuard.alternateStack = static_cast<unsigned char*>(mapping) + page;
+  theFaultGuard.guardSize = page;
+
+  stack_t alternate{};
+  alternate.ss_sp = theFaultGuard.alternateStack;
+  alternate.ss_size = kAlternateStackSize;
+  if (sigaltstack(&alternate, nullptr) != 0) return false;
+
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kFaultSignals)
+    if (sigaction(signal, &action, nullptr) != 0) return false;
+  return true;
+}
+
 }  // namespace
 
 LPTOP_LEVEL_EXCEPTION_FILTER WINAPI SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter) {
+  if (filter != nullptr) theFaultGuard.guardedThread.store(pthread_self());
   const LPTOP_LEVEL_EXCEPTION_FILTER previous = theFaultGuard.filter.exchange(filter);
   if (filter != nullptr && !theFaultGuard.handlersInstalled) {
     theFaultGuard.handlersInstalled = InstallHandlers();
@@ -290,30 +389,17 @@ LPTOP_LEVEL_EXCEPTION_FILTER WINAPI SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCE
   return previous;
 }
 
-// The report: "<program>: <name> (<code>) at <address>[, reading|writing|executing <address>]",
-// then the stack as backtrace_symbols_fd prints it.
+// The report: "<program>: <exception>", then the stack.
 LONG WINAPI UnhandledExceptionFilter(EXCEPTION_POINTERS* exceptionInfo) {
   if (exceptionInfo == nullptr || exceptionInfo->ExceptionRecord == nullptr) return EXCEPTION_CONTINUE_SEARCH;
-  const EXCEPTION_RECORD& record = *exceptionInfo->ExceptionRecord;
   ReportLine line{};
   line.Add(program_invocation_short_name);
   line.Add(": ");
-  line.Add(NameOf(record.ExceptionCode));
-  line.Add(" (");
-  line.AddHex(record.ExceptionCode, 8);
-  line.Add(") at ");
-  line.AddAddress(record.ExceptionAddress);
-  const bool memory =
-      record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION || record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR;
-  if (memory && record.NumberParameters >= 2) {
-    const ULONG_PTR kind = record.ExceptionInformation[0];
-    line.Add(kind == 1 ? ", writing " : kind == 8 ? ", executing " : ", reading ");
-    line.AddAddress(reinterpret_cast<const void*>(record.ExceptionInformation[1]));
-  }
+  line.AddException(*exceptionInfo->ExceptionRecord);
   line.End();
   line.WriteTo(STDERR_FILENO);
-
-  void* frames[kBacktraceDepth];
-  backtrace_symbols_fd(frames, backtrace(frames, kBacktraceDepth), STDERR_FILENO);
+  WriteBacktrace();
   return EXCEPTION_EXECUTE_HANDLER;
 }
+
+bool FaultGuardLeftByJump() { return theFaultGuard.leftByJump.load(); }

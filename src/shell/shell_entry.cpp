@@ -41,9 +41,13 @@ namespace {
 // filter for a fault nobody handled, on the faulting thread's stack, which is
 // still whole, so jumping back to the guard point from there is sound; the host
 // calls it from its fault signal handlers, on an alternate stack, which it is
-// equally sound to jump out of. The filter asks UnhandledExceptionFilter,
-// which reports the fault in the system's usual way; when the answer is
-// EXCEPTION_EXECUTE_HANDLER, the filter jumps back and the handler runs.
+// equally sound to jump out of. Sound, that is, from the thread that runs the
+// guard: all of the saver's own code runs on it, and the host asks the filter
+// for that thread's faults alone (a fault on one of the software device's
+// helper threads is reported and ends the process with the exception code).
+// The filter asks UnhandledExceptionFilter, which reports the fault in the
+// system's usual way; when the answer is EXCEPTION_EXECUTE_HANDLER, the filter
+// jumps back and the handler runs.
 //
 // The system's UnhandledExceptionFilter itself calls the top-level filter
 // first, so the guard gives the previous filter back before asking it: a
@@ -51,7 +55,10 @@ namespace {
 //
 // After the handler ShellMain returns the exception code (0xC0000005 for an
 // access violation), the exit code Windows gives a process that a fault ended;
-// it cannot be mistaken for any mode's result.
+// it cannot be mistaken for any mode's result. The fault may have struck with
+// a lock held that is never let go (the allocator's, say); so the handler does
+// no more than it must, and the host's ExitProcess, seeing that a filter
+// jumped out of a fault, ends the process without running atexit handlers.
 struct ExceptionGuard {
   std::jmp_buf resumePoint;                      // in GuardedRun, where the handler starts
   LPTOP_LEVEL_EXCEPTION_FILTER previousFilter;   // given back when the guarded run ends
@@ -77,11 +84,17 @@ int AfterException() {
   return static_cast<int>(theExceptionGuard.exceptionCode);
 }
 
-// `run(arguments)` under the guard. No local of this frame changes between
-// setjmp and a longjmp back to it, so none needs to be volatile.
+// `run(arguments)` under the guard. setjmp stands as the whole condition of
+// the `if`, compared with 0, one of the few places the language allows it.
+// `result` is written only once run has returned or after the jump back, and
+// `run` and `arguments` never change, so no local needs to be volatile.
 int GuardedRun(int (*run)(const char*), const char* arguments) {
   theExceptionGuard.previousFilter = SetUnhandledExceptionFilter(GuardFilter);
-  const int result = setjmp(theExceptionGuard.resumePoint) == 0 ? run(arguments) : AfterException();
+  int result;
+  if (setjmp(theExceptionGuard.resumePoint) == 0)
+    result = run(arguments);
+  else
+    result = AfterException();
   SetUnhandledExceptionFilter(theExceptionGuard.previousFilter);
   return result;
 }

@@ -4,11 +4,19 @@
 // or nothing at all); the exception guard and ShellEntry itself in forked
 // children, since a fault and ExitProcess end the process. The readers of
 // the handle and the argument text: command_line_text_test.cpp.
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <malloc.h>
+#include <pthread.h>
+
+#include "common/worker_pool.h"
 #include "host/offscreen/offscreen_dialogs.h"
 #include "platform/win32/process_child.h"
 #include "shell/shell_entry.h"
@@ -363,6 +371,114 @@ TEST_F(ShellEntryTest, ShellEntryEndsTheProcessWithTheModesResult) {
     ASSERT_TRUE(end.exited) << "died of signal " << end.signal << "\n" << end.err;
     EXPECT_EQ(end.exitCode, c.status) << end.err;
     EXPECT_EQ(end.out, c.status == 2 ? "dialog instance 1" : "");
+  }
+}
+
+// [SECTION] ShellEntry after a fault, in children: the end comes at once
+
+// Whatever the fault left taken, the process ends with the exception code's
+// low byte: the exit path takes no lock and runs no atexit handler (each child
+// registers one that leaves a mark and then needs what the fault held), and a
+// fault on a helper thread is reported there and ends the process without a
+// jump to the guarded thread's stack.
+pthread_mutex_t theHeldLock = PTHREAD_MUTEX_INITIALIZER;
+
+void NeedWhatTheFaultHeld() {
+  constexpr char kMark[] = "atexit ran";
+  (void)!write(STDOUT_FILENO, kMark, sizeof kMark - 1);
+  pthread_mutex_lock(&theHeldLock);
+  void* volatile block = std::malloc(5000);  // beyond the per-thread cache: the arena's lock
+  std::free(block);
+}
+
+void FaultWithALockHeld() {
+  pthread_mutex_lock(&theHeldLock);
+  WriteThroughNull();
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+ssize_t WriteThroughNullStream(void*, const char*, std::size_t size) {
+  WriteThroughNull();
+  return ssize_t(size);
+}
+
+// glibc's malloc_stats prints to stderr while it holds the main arena's lock,
+// so a stderr whose writes fault makes the fault strike inside that lock. A
+// parked thread keeps the process multi-threaded, where malloc takes the lock.
+// (The sanitizers' allocator has its own malloc_stats, which takes no lock
+// of the kind.)
+void FaultInsideTheAllocatorsLock() {
+  std::thread([] { pause(); }).detach();
+  FILE* faulting = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, WriteThroughNullStream, nullptr, nullptr});
+  setvbuf(faulting, nullptr, _IONBF, 0);
+  stderr = faulting;
+  malloc_stats();
+}
+#endif
+
+std::atomic<int> theArrived;  // helpers at the start line
+int theFaultingHelpers;
+
+// The calling thread (worker 0) waits for the end; `theFaultingHelpers` of the
+// helpers fault together once all of them are there, the rest return.
+void FaultOnHelpers(void*, unsigned, unsigned worker) {
+  if (worker == 0)
+    for (;;) pause();
+  if (theArrived.fetch_add(1) >= theFaultingHelpers) return;
+  while (theArrived.load() < theFaultingHelpers) std::this_thread::yield();
+  WriteThroughNull();
+}
+
+void FaultOnOneHelper() {
+  theFaultingHelpers = 1;
+  WorkerPool(3).Run(3, FaultOnHelpers, nullptr);
+}
+
+void FaultOnTwoHelpers() {
+  theFaultingHelpers = 2;
+  WorkerPool(3).Run(3, FaultOnHelpers, nullptr);
+}
+
+TEST_F(ShellEntryTest, ShellEntryEndsAFaultingRunWithTheExceptionCodeAtOnce) {
+  constexpr char kGuarded[] = "shell_entry_tests: EXCEPTION_ACCESS_VIOLATION (0xC0000005) at 0x";
+  constexpr char kHelper[] = ", outside the guard: EXCEPTION_ACCESS_VIOLATION (0xC0000005) at 0x";
+  struct Case {
+    const char* what;
+    void (*inDialog)();
+    const char* report;  // in the one line of the report
+  } cases[] = {
+      {"a fault in the dialog", WriteThroughNull, kGuarded},
+      {"a fault holding a lock the exit path needs", FaultWithALockHeld, kGuarded},
+#if !defined(__SANITIZE_ADDRESS__)
+      {"a fault inside the allocator's lock", FaultInsideTheAllocatorsLock, kGuarded},
+#endif
+      {"a fault on one helper thread", FaultOnOneHelper, kHelper},
+      {"faults on two helper threads at once", FaultOnTwoHelpers, kHelper},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildEnd end = RunInChild(
+        [&] {
+          dialogs_.OnShown = [&](HWND) { c.inDialog(); };
+          std::atexit(NeedWhatTheFaultHeld);
+          const char* argv[] = {"quorvellan", "/c"};
+          SetHostCommandLine(argv);
+          ShellEntry();
+        },
+        std::chrono::seconds(20));
+    ASSERT_FALSE(end.timedOut) << "hung; stdout: " << end.out << "\n" << end.err;
+    ASSERT_TRUE(end.exited) << "died of signal " << end.signal << "\n" << end.err;
+    EXPECT_EQ(end.exitCode, 0x05) << end.err;
+    EXPECT_EQ(end.out, "");
+    const std::size_t line = end.err.find("shell_entry_tests: ");
+    ASSERT_NE(line, std::string::npos) << end.err;
+    const std::string report = end.err.substr(line, end.err.find('\n', line) - line);
+    EXPECT_NE(report.find(c.report), std::string::npos) << report;
+    if (c.report == kHelper) {
+      EXPECT_TRUE(report.starts_with("shell_entry_tests: SIGSEGV in thread ")) << report;
+    }
+    EXPECT_EQ(end.err.find("(0xC0000005)", line + report.size()), std::string::npos) << "a second report\n"
+                                                                                    << end.err;
   }
 }
 

@@ -4,7 +4,10 @@
 // and output only: a GoogleTest assertion in it would go unseen.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -19,15 +22,19 @@ struct ChildEnd {
   int signal;       // when not
   std::string out;  // everything it wrote on stdout
   std::string err;  // and on stderr
+  bool timedOut;    // still running at the time limit, and killed then (SIGKILL)
 };
 
 // The exit code of a child whose body returned instead of ending the process.
 inline constexpr int kChildBodyReturned = 99;
 
+// `limit` bounds the child's run from the parent's side: a child still
+// running then is killed, so that a test of something that must not hang
+// can say so within seconds, rather than at the child's own alarm.
 template <class Body>
-ChildEnd RunInChild(Body body) {
+ChildEnd RunInChild(Body body, std::chrono::milliseconds limit = std::chrono::seconds(90)) {
   int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {false, -1, -1, "", "pipe failed"};
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return {false, -1, -1, "", "pipe failed", false};
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child == 0) {
@@ -45,8 +52,18 @@ ChildEnd RunInChild(Body body) {
   ChildEnd end{};
   pollfd streams[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* texts[2] = {&end.out, &end.err};
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (int open = 2; open > 0;) {
-    if (poll(streams, 2, -1) < 0) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    // After the kill the pipes close with the child: wait for that without a limit.
+    const int wait = end.timedOut ? -1 : int(std::max<long long>(left.count(), 0));
+    const int ready = poll(streams, 2, wait);
+    if (ready == 0) {
+      kill(child, SIGKILL);
+      end.timedOut = true;
+      continue;
+    }
+    if (ready < 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (streams[i].fd < 0 || streams[i].revents == 0) continue;
       char buffer[4096];

@@ -2,13 +2,20 @@
 // filter set with SetUnhandledExceptionFilter as exception records, and the
 // filter's answer decides how the child goes on: a guard that longjmps back
 // (as the saver's does), death by the signal, the exception code as exit
-// status, or running the instruction again.
+// status, or running the instruction again. Faults on threads other than the
+// filter's are reported and end the process; after a jump out of a fault,
+// ExitProcess ends the process without the atexit handlers.
+#include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -248,6 +255,124 @@ TEST(FaultGuard, SetUnhandledExceptionFilterGivesThePreviousFilter) {
   });
   EXPECT_TRUE(end.exited);
   EXPECT_EQ(end.exitCode, 0);
+}
+
+// [SECTION] Faults on other threads and what follows a jump out of a fault
+
+// How often `part` occurs in `text`.
+int Occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+std::atomic<int> theArrived;  // threads at the start line; they fault together once all are there
+
+// Each of the threads faults on its own while the guarded thread waits for
+// them: the guard's filter is never asked, and the process ends with the
+// code's low byte after one report, also when two threads fault at once.
+TEST(FaultGuard, AFaultOnAnotherThreadIsReportedAndEndsTheProcessWithTheCode) {
+  struct Case {
+    const char* what;
+    int threads;
+    void (*run)();
+    DWORD code;
+    const char* signal;
+    const char* name;
+  } cases[] = {
+      {"one thread writes through null", 1, WriteTarget, EXCEPTION_ACCESS_VIOLATION, "SIGSEGV",
+       "EXCEPTION_ACCESS_VIOLATION"},
+      {"two threads write through null at once", 2, WriteTarget, EXCEPTION_ACCESS_VIOLATION, "SIGSEGV",
+       "EXCEPTION_ACCESS_VIOLATION"},
+      {"one thread divides by zero", 1, DivideByZero, EXCEPTION_INT_DIVIDE_BY_ZERO, "SIGFPE",
+       "EXCEPTION_INT_DIVIDE_BY_ZERO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildEnd end = RunInChild(
+        [&] {
+          theTarget = nullptr;
+          SetUnhandledExceptionFilter(GuardFilter);
+          if (setjmp(theGuardPoint) != 0) {
+            constexpr char kMark[] = "guard ran";
+            (void)!write(STDOUT_FILENO, kMark, sizeof kMark - 1);
+            _exit(kGuardRan);
+          }
+          std::vector<std::thread> threads;
+          for (int i = 0; i < c.threads; ++i)
+            threads.emplace_back([&] {
+              theArrived.fetch_add(1);
+              while (theArrived.load() < c.threads) std::this_thread::yield();
+              c.run();
+            });
+          for (std::thread& thread : threads) thread.join();
+        },
+        std::chrono::seconds(20));
+    ASSERT_FALSE(end.timedOut) << end.err;
+    ASSERT_TRUE(end.exited) << "died of signal " << end.signal << "\n" << end.err;
+    EXPECT_EQ(end.exitCode, int(c.code & 0xFF)) << end.err;
+    EXPECT_EQ(end.out, "");
+    char expected[256];
+    std::snprintf(expected, sizeof expected, "process_tests: %s in thread ", c.signal);
+    const std::size_t line = end.err.find(expected);
+    ASSERT_NE(line, std::string::npos) << end.err;
+    const std::string report = end.err.substr(line, end.err.find('\n', line) - line);
+    std::snprintf(expected, sizeof expected, ", outside the guard: %s (0x%08X) at 0x", c.name, unsigned(c.code));
+    EXPECT_NE(report.find(expected), std::string::npos) << report;
+    // One report only: neither the filter's nor a second thread's.
+    EXPECT_EQ(Occurrences(end.err, c.name), 1) << end.err;
+    EXPECT_NE(end.err.find("[0x", line + report.size()), std::string::npos) << "no backtrace after the report\n"
+                                                                            << end.err;
+  }
+}
+
+// With other threads running, the thread that set the filter still has its
+// faults handed to it.
+TEST(FaultGuard, TheFiltersOwnThreadIsGuardedWhileOthersRun) {
+  const ChildEnd end = RunInChild([] {
+    std::thread([] { pause(); }).detach();
+    theTarget = nullptr;
+    SetUnhandledExceptionFilter(GuardFilter);
+    if (setjmp(theGuardPoint) == 0) WriteTarget();
+    std::printf("calls %d code %08X", theFilterCalls, unsigned(theSeen.ExceptionCode));
+    std::fflush(stdout);
+    _exit(kGuardRan);
+  });
+  ASSERT_TRUE(end.exited) << "died of signal " << end.signal << "\n" << end.err;
+  EXPECT_EQ(end.exitCode, kGuardRan);
+  EXPECT_EQ(end.out, "calls 1 code C0000005");
+  EXPECT_EQ(end.err.find(" in thread "), std::string::npos) << end.err;
+}
+
+pthread_mutex_t theHeldLock = PTHREAD_MUTEX_INITIALIZER;
+
+// As a host backend's cleanup would: it needs a lock the faulting code held.
+void TakeTheHeldLock() {
+  constexpr char kMark[] = "atexit ran";
+  (void)!write(STDOUT_FILENO, kMark, sizeof kMark - 1);
+  pthread_mutex_lock(&theHeldLock);
+}
+
+// The guard jumps back from a fault that struck with a lock held, which
+// nobody will let go; ExitProcess must end the process without handlers that
+// would wait for it. ExitProcess without a fault runs them: process_exit_test.cpp.
+TEST(FaultGuard, AfterAJumpOutOfAFaultExitProcessRunsNoAtexitHandler) {
+  const ChildEnd end = RunInChild(
+      [] {
+        std::atexit(TakeTheHeldLock);
+        theTarget = nullptr;
+        SetUnhandledExceptionFilter(GuardFilter);
+        if (setjmp(theGuardPoint) == 0) {
+          pthread_mutex_lock(&theHeldLock);
+          WriteTarget();
+        }
+        ExitProcess(theSeen.ExceptionCode);
+      },
+      std::chrono::seconds(10));
+  ASSERT_FALSE(end.timedOut) << "hung; stdout: " << end.out;
+  ASSERT_TRUE(end.exited) << "died of signal " << end.signal << "\n" << end.err;
+  EXPECT_EQ(end.exitCode, 0x05);
+  EXPECT_EQ(end.out, "");
 }
 
 }  // namespace
