@@ -5,7 +5,8 @@
 # also scripts/install-wine-deps).
 #
 # One target at a time:
-#   make windows        cross-builds build-win/bin/quorvellan.scr (MinGW i686)
+#   make windows        cross-builds build-win/bin/quorvellan.scr (MinGW i686) and,
+#                       in build-win-unit/, the unit tests that run under Wine
 #   make test-host      the host's unit and end-to-end tests, plain and under the sanitizers
 #   make test-windows   the Windows target's tests under Wine
 
@@ -33,14 +34,19 @@ unit: build
 
 # The Windows target: src/ compiled by the MinGW i686 cross compiler against
 # the system's own <windows.h>, <ddraw.h>, <d3d.h>, linked into quorvellan.scr,
-# with the tools and unit tests that run under Wine.
+# with the tools and test programs that run under Wine (build-win/, compilers
+# of the win32 thread model), and the unit tests (build-win-unit/, compilers
+# of the posix thread model, which GoogleTest needs).
 windows: deps
-	@# A tree configured before the toolchain chose the posix-thread compilers
-	@# keeps the old ones cached: configure it afresh (the Wine prefix stays).
-	@if [ -f build-win/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*-posix$$' build-win/CMakeCache.txt; then \
-	  rm -rf build-win/CMakeCache.txt build-win/CMakeFiles; fi
+	@# A tree configured with other compilers than its toolchain's keeps them
+	@# cached: configure it afresh (the Wine prefix stays). Unit tests built
+	@# into build-win/ before it had a tree of its own go with it.
+	@if [ -f build-win/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:.*-win32$$' build-win/CMakeCache.txt; then \
+	  rm -rf build-win/CMakeCache.txt build-win/CMakeFiles build-win/CTestTestfile.cmake build-win/bin/*_test*.exe; fi
 	cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 	cmake --build build-win -j $(JOBS)
+	cmake -S . -B build-win-unit -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-posix.cmake -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build build-win-unit -j $(JOBS)
 
 # Under Wine, compared with the host build where both targets must agree.
 test-windows: windows build
@@ -60,7 +66,7 @@ bench: build
 	  scripts/bench-saver-cpu
 
 clean:
-	rm -rf build build-win build-asan
+	rm -rf build build-win build-win-unit build-asan
 
 # Linux desktop integration (the host build): the saver, its XScreenSaver
 # launcher and settings entry, the manual page and the desktop entry under
