@@ -3,7 +3,9 @@
 // parent (top-level ones, and children of foreign windows, so a preview ends
 // in order too). The handler only notes the signal and wakes the host's wait;
 // the next message retrieval posts the closes. A signal that finds no window
-// to close ends the process as it would have without us.
+// to close ends the process as it would have without us. One that closed
+// windows is remembered: ExitProcess ends the process by it once all is
+// released, so a parent (a screen-saver daemon) sees the end it asked for.
 #include <signal.h>
 
 #include <atomic>
@@ -17,6 +19,8 @@ namespace {
 // The signal waiting to be handled, 0 for none. Lock-free, so the handler may touch it.
 std::atomic<int> pendingSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
+// The first signal that closed windows, 0 while none has.
+int endingSignal = 0;
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -54,10 +58,15 @@ void HandleTerminationRequest() {
     const WindowRecord* w = LookUpWindow(window);
     if (!(w->style & WS_CHILD) || w->foreignParent) posted = PostMessageA(window, WM_CLOSE, 0, 0) || posted;
   }
-  if (posted) return;
+  if (posted) {
+    if (endingSignal == 0) endingSignal = signalNumber;
+    return;
+  }
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signalNumber, &action, nullptr);
   raise(signalNumber);
 }
+
+int TerminationEndingSignal() { return endingSignal; }

@@ -143,6 +143,9 @@ void IgnoreTerminationSignals();
 // When a termination signal has arrived: post WM_CLOSE to every own window
 // without an own parent. Called at the start of each retrieval.
 void HandleTerminationRequest();
+// The first termination signal that closed windows so, 0 when none has: the
+// process is ending because of it.
+int TerminationEndingSignal();
 // The suspends and resumes noted by NoteHostPower since the last call, as
 // HostPower. Called at the start of each retrieval.
 void DeliverPowerNotes();

@@ -9,8 +9,9 @@
 #      launcher, whose process becomes "quorvellan /p <decimal>" for the
 #      window in its XSCREENSAVER_WINDOW, and the screen shows the arena;
 #   2. deactivated (-deactivate, the daemon's own stand-in for user
-#      activity): the saver ends in order on the daemon's SIGTERM (the
-#      daemon logs its exit status 0) and the arena leaves the screen;
+#      activity): the saver ends in order on the daemon's SIGTERM, by that
+#      signal once released (the daemon logs "exited normally with SIGTERM",
+#      and nowhere "exited abnormally"), and the arena leaves the screen;
 #   3. the daemon's settings program (xscreensaver-settings) previews the
 #      saver in its own small window the same way, and its end ends the saver;
 #   4. the daemon told to exit: no process of the user is left.
@@ -204,16 +205,19 @@ grep -q "forked \"$launcher --root\"" "$work/daemon.log" || fail "the daemon's l
 "${as_user[@]}" xscreensaver-command -deactivate >>"$work/command.log" 2>&1 || fail "xscreensaver-command -deactivate failed"
 wait_saver_gone "deactivated"
 deactivated_ms=$gone_ms
-# In order: its own exit with 0 after the daemon's SIGTERM, not the signal's
-# default end.
+# The end the daemon asked for: its SIGTERM's. A saver that exits with a code
+# instead is one that "exited abnormally" to it.
 for saver in $savers; do
   for _ in $(seq 50); do
     grep -q "child pid $saver (.*quorvellan-xscreensaver) " "$work/daemon.log" && break
     sleep 0.1
   done
   ended=$(grep "child pid $saver (.*quorvellan-xscreensaver) " "$work/daemon.log")
-  echo "$ended" | grep -q "with status 0$" || fail "deactivated: the daemon saw the saver $saver end as '${ended:-nothing logged}'"
+  echo "$ended" | grep -q "exited normally with SIGTERM$" ||
+    fail "deactivated: the daemon saw the saver $saver end as '${ended:-nothing logged}'"
 done
+! grep "exited abnormally" "$work/daemon.log" || fail "deactivated: the daemon logged an abnormal end"
+
 # The last frame fades out with the daemon's window (10 s).
 for _ in $(seq 20); do
   import -window root "PNG24:$work/after.png" 2>/dev/null
@@ -252,6 +256,6 @@ done
 left=$(processes_of_user)
 [ -z "$left" ] || fail "processes of the user are left: $(ps -o pid,args -p "$(echo $left | tr ' ' ',')")"
 
-echo "PASS: the daemon ran the installed launcher and showed the arena; deactivated, the saver ended with 0 and was gone" \
+echo "PASS: the daemon ran the installed launcher and showed the arena; deactivated, the saver ended by the daemon's SIGTERM and was gone" \
   "after $deactivated_ms ms; the settings' preview showed it and ended with the settings (${settings_ms} ms); nothing was left"
 exit 0

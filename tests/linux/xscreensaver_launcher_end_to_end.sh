@@ -9,7 +9,7 @@
 #   2. every way of naming the window (--window-id hex, -window-id decimal,
 #      --root and no argument with XSCREENSAVER_WINDOW): the launcher's
 #      process becomes "quorvellan /p <decimal>", the arena shows in the
-#      window, and SIGTERM ends it in order (exit 0) within 2 s, the
+#      window, and SIGTERM ends it in order (ended by the signal) within 2 s, the
 #      window then as it was; the time from the signal to the end is printed;
 #   3. the window's end ends the saver too.
 # Exit 77 (skipped) only when Xvfb or xdotool is missing.
@@ -58,7 +58,8 @@ become_saver() {
   fail "$2: the launcher's process is not 'quorvellan /p $((parent))' but '$(saver_command_line "$1" | tr '\n' ' ')'"
 }
 
-# end_by_signal PID WHAT: SIGTERM; the process ends with 0 within the bound.
+# end_by_signal PID WHAT: SIGTERM; the process ends by it (bash: status 143)
+# within the bound.
 # A watchdog kills it after 10 s, so a saver that ignores the signal fails
 # here instead of hanging the test.
 end_by_signal() {
@@ -79,7 +80,7 @@ end_by_signal() {
   kill "$watchdog" 2>/dev/null
   wait "$watchdog" 2>/dev/null
   local ms=$(((end - start) / 1000000))
-  [ "$status" -eq 0 ] || fail "$2: the saver ended with status $status after SIGTERM, not 0"
+  [ "$status" -eq 143 ] || fail "$2: the saver ended with status $status after SIGTERM, not 143 (ended by it)"
   [ "$ms" -le "$term_bound_ms" ] || fail "$2: the saver took $ms ms from SIGTERM to its end"
   term_times+=("$ms")
 }

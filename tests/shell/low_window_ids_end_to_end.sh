@@ -4,7 +4,7 @@
 # the XScreenSaver launcher (--window-id 0x..., and XSCREENSAVER_WINDOW with
 # --root), each run a row of a table:
 #   1. the root window (its id is below 0x1000 on Xvfb): the arena shows on
-#      the screen, and SIGTERM ends the preview with 0;
+#      the screen, and SIGTERM ends the preview (by the signal);
 #   2. on an Xvfb started with -maxclients 2048, which gives each client 2^18
 #      ids, so that the windows of its first clients have ids below 0x100000
 #      (checked): another client's window shows the arena, and the window's
@@ -58,7 +58,7 @@ for how in saver launcher-id launcher-root; do
   start_preview "$how" "$root"
   expect_arena "$preview_pid" "${width}x${height}+0+0" "$what"
   kill -TERM "$preview_pid"
-  expect_end "$preview_pid" 10 0 "$what after SIGTERM"
+  expect_end "$preview_pid" 10 143 "$what after SIGTERM (ended by it: 128 + 15)"
 done
 kill_own "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null

@@ -101,8 +101,8 @@ test_previews() {
   [ $((spent_second * 10)) -le $((spent_first * 12)) ] ||
     fail "the preview on the other monitor costs $spent_second ticks where the primary's costs $spent_first: more than 1.2 times"
   kill "$first_pid" "$second_pid"
-  expect_end "$first_pid" 10 0 "the preview on the primary monitor after SIGTERM"
-  expect_end "$second_pid" 10 0 "the preview on the other monitor after SIGTERM"
+  expect_end "$first_pid" 10 143 "the preview on the primary monitor after SIGTERM (ended by it: 128 + 15)"
+  expect_end "$second_pid" 10 143 "the preview on the other monitor after SIGTERM (ended by it)"
 }
 
 # start_saver: /s, up with the arena on the primary monitor; sets saver_pid.

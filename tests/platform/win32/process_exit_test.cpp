@@ -1,5 +1,7 @@
 // process_exit_test.cpp: ExitProcess ends the process with its code, after
-// writing out what stdio still held, whatever signal comes while it does.
+// writing out what stdio still held, whatever signal comes while it does;
+// or, when a termination signal closed the windows, by that signal once the
+// atexit handlers and destructors have run.
 #include <signal.h>
 #include <unistd.h>
 
@@ -74,6 +76,70 @@ TEST(ExitProcess, ATerminationSignalDuringTheExitReachesNoHost) {
     });
     ASSERT_TRUE(end.exited) << "ended by signal " << end.signal;
     EXPECT_EQ(end.exitCode, 4);
+  }
+}
+
+// [SECTION] An ending that a termination signal caused
+// What the child's clean-up writes, in the order exit() runs it: its static
+// object was made after its atexit handler was registered, so it goes first.
+struct CleanedUpLast {
+  ~CleanedUpLast() { std::fputs(" destructor", stdout); }
+};
+
+LRESULT CALLBACK ClosingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Child body: a window, `signalNumber` (0: none) before its message loop, the
+// loop until WM_QUIT, a late signal while exit() runs, ExitProcess(5).
+void RunAWindowUntilItCloses(int signalNumber, int lateSignal) {
+  WNDCLASSA c{};
+  c.lpfnWndProc = ClosingProc;
+  c.lpszClassName = "ClosedBySignal";
+  RegisterClassA(&c);
+  HWND window = CreateWindowExA(0, "ClosedBySignal", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  if (!window) _exit(90);
+  InstallTerminationHandlers();
+  theSignalAtExit = lateSignal;
+  std::atexit([] {
+    std::fputs(" atexit", stdout);
+    if (theSignalAtExit) raise(theSignalAtExit);
+  });
+  static CleanedUpLast cleanUp;
+  if (signalNumber) raise(signalNumber);
+  else PostMessageA(window, WM_CLOSE, 0, 0);  // a key's end: the saver closes its own window
+  MSG m;
+  while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
+  std::fputs("loop ended", stdout);
+  ExitProcess(5);
+}
+
+TEST(ExitProcess, EndsByTheTerminationSignalThatClosedTheWindowsAfterTheCleanUp) {
+  struct Case {
+    int signalNumber;  // raised before the loop, 0 for none
+    int lateSignal;    // raised while exit() runs, 0 for none
+    int endedBy;       // the signal the child dies of, 0 when it exits
+  } cases[] = {
+      {SIGTERM, 0, SIGTERM},
+      {SIGINT, 0, SIGINT},
+      {SIGHUP, 0, SIGHUP},
+      {SIGTERM, SIGINT, SIGTERM},  // the first signal's ending, not a later one's
+      {0, 0, 0},                   // closed by itself: the code
+      {0, SIGTERM, 0},             // a signal during its own ending changes nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signalNumber << ", late " << c.lateSignal);
+    const ChildEnd end = RunInChild([c] { RunAWindowUntilItCloses(c.signalNumber, c.lateSignal); });
+    ASSERT_FALSE(end.timedOut);
+    EXPECT_EQ(end.out, "loop ended destructor atexit");
+    if (c.endedBy) {
+      EXPECT_FALSE(end.exited) << "exited with " << end.exitCode;
+      EXPECT_EQ(end.signal, c.endedBy);
+    } else {
+      ASSERT_TRUE(end.exited) << "ended by signal " << end.signal;
+      EXPECT_EQ(end.exitCode, 5);
+    }
   }
 }
 
