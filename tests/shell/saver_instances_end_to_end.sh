@@ -7,7 +7,12 @@
 #      start's rule: show the one there is); a key ends the one left with 0;
 #   2. SIGTERM, SIGINT and SIGHUP each end a drawing /s within 100 ms (the
 #      median of three; a build with the sanitizers, whose leak check runs at
-#      exit, within a second).
+#      exit, within a second), by that signal (what a daemon that sent it
+#      takes for a normal end);
+#   3. a key ends a drawing /s with 0 within 250 ms of starting xdotool (the
+#      median of three: xdotool's own start is some 30 ms of it; the
+#      sanitizers' build within 1.5 s), rather than the seconds it once
+#      lingered after its window went.
 # Exit 77 (skipped) only when Xvfb or xdotool is missing.
 set -u
 
@@ -90,6 +95,8 @@ test_signal_times() {
       end=$(date +%s%N)
       kill_own "$watchdog"
       [ "$status" -ne 137 ] || fail "SIG$signal: the saver ran on for 10 s"
+      [ "$status" -eq $((128 + $(kill -l "$signal"))) ] ||
+        fail "SIG$signal: the saver ended with status $status, not by the signal ($((128 + $(kill -l "$signal"))))"
       times+=($(((end - start) / 1000000)))
     done
     local median
@@ -99,8 +106,39 @@ test_signal_times() {
   done
 }
 
+# 3. A key.
+test_key_times() {
+  local limit=250
+  if ldd "$saver" 2>/dev/null | grep -q 'libasan\|libubsan'; then limit=1500; fi
+  local times=() try
+  for try in 1 2 3; do
+    "$saver" /s >"$work/key.log" 2>&1 &
+    local pid=$!
+    others+=("$pid")
+    local found
+    found=$(paddles_on_screen)
+    [ "$found" = "red green blue yellow" ] || fail "a key: the saver shows the paddle colours '$found'"
+    local start end status
+    (sleep 10 && kill -KILL "$pid" 2>/dev/null) &
+    local watchdog=$!
+    start=$(date +%s%N)
+    xdotool key a
+    wait "$pid"
+    status=$?
+    end=$(date +%s%N)
+    kill_own "$watchdog"
+    [ "$status" -eq 0 ] || fail "a key: the saver ended with status $status, not 0: $(cat "$work/key.log")"
+    times+=($(((end - start) / 1000000)))
+  done
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
+  echo "a key: ended after ${times[*]} ms (median $median)"
+  [ "$median" -le "$limit" ] || fail "a key: /s took $median ms to end (${times[*]}), more than $limit"
+}
+
 test_starts_together
 test_signal_times
+test_key_times
 
-echo "PASS: one saver of twenty starts together, and signals end it promptly"
+echo "PASS: one saver of twenty starts together, signals end it promptly and by themselves, and so does a key"
 exit 0
