@@ -16,7 +16,7 @@ struct LauncherRequest {
   std::string problem;   // one line for the user (without the program name), empty when `window` is set
 };
 
-inline constexpr const char* LauncherUsage = "usage: quorvellan-xscreensaver [--root | --window-id ID]";
+inline constexpr const char* LauncherUsage = "usage: quorvellan-xscreensaver [--root | --window-id ID | --add-to-xscreensaver]";
 
 // An X11 window id: "0x" or "0X" and hexadecimal digits, or decimal digits,
 // nothing else (no sign, no blanks); 1 to 0x1fffffff, as X11 ids are (29 bits).

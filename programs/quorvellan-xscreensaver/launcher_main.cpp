@@ -7,6 +7,9 @@
 // that window, takes no input, and ends when the window goes or on SIGTERM.
 // Exit status 2 for a missing or malformed window, 127 when the saver cannot
 // be run; otherwise the saver's own.
+//
+// quorvellan-xscreensaver --add-to-xscreensaver: puts this launcher in the
+// user's ~/.xscreensaver list instead (add_to_xscreensaver.h).
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "add_to_xscreensaver.h"
 #include "launcher_arguments.h"
 #include "saver_location.h"
 
@@ -23,6 +27,15 @@
 #endif
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kAddOption) == 0) {
+    std::string error;
+    const std::string own = OwnProgramPath(error);
+    if (own.empty()) {
+      std::fprintf(stderr, "quorvellan-xscreensaver: %s\n", error.c_str());
+      return 1;
+    }
+    return AddToXScreenSaver(own);
+  }
   const LauncherRequest request = ParseLauncherArguments(argc, argv, std::getenv("XSCREENSAVER_WINDOW"));
   if (!request.problem.empty()) {
     std::fprintf(stderr, "quorvellan-xscreensaver: %s\n", request.problem.c_str());
