@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # xscreensaver_daemon_end_to_end.sh CMAKE BUILD_DIR PNG_PIXELS [MONITORS]: the saver under
 # the real XScreenSaver, installed as a user installs it: `cmake --install`
-# into a prefix of its own, and a ~/.xscreensaver whose programs: list holds
-# only the installed launcher. The daemon refuses to start savers as root, so
+# into a prefix of its own, and added to the ~/.xscreensaver list by the
+# launcher itself. The daemon refuses to start savers as root, so
 # it runs as a throwaway user that the test creates and removes (as root, or
 # through sudo -n; skipped, 77, without either). On a virtual X server:
-#   1. the daemon activated (xscreensaver-command -activate): it runs the
-#      launcher, whose process becomes "quorvellan /p <decimal>" for the
+#   1. the launcher adds itself to the user's list (--add-to-xscreensaver;
+#      the settings file has no list of its own, so the system's and ours),
+#      and the daemon told to run the number it printed
+#      (xscreensaver-command -select N): it runs the launcher, whose process becomes "quorvellan /p <decimal>" for the
 #      window in its XSCREENSAVER_WINDOW, and the screen shows the arena;
 #   2. deactivated (-deactivate, the daemon's own stand-in for user
 #      activity): the saver ends in order on the daemon's SIGTERM, by that
@@ -108,15 +110,16 @@ as_user=("${as_root[@]}" runuser -u "$user" -- env -i HOME="$work/home" USER="$u
   PATH=/usr/local/bin:/usr/bin:/bin DISPLAY="$DISPLAY" NO_AT_BRIDGE=1 GTK_THEME=Adwaita
   LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0")
 
-# The user's settings: the launcher alone, no splash or lock, a time out far
-# away so that only -activate starts the saver. Fading stays on, shortened:
-# while it fades back in the daemon's graphics process waits for the saver
-# and logs how it ended. Three seconds of it: a saver built with the
-# sanitizers, on a loaded machine, took longer than one to end, and went
-# unlogged.
+# The user's settings: no splash or lock, a time out far away so that only
+# -select starts the saver; "one" mode, whose saver the settings program
+# previews. Fading stays on, shortened: while it fades back
+# in the daemon's graphics process waits for the saver and logs how it
+# ended. Three seconds of it: a saver built with the sanitizers, on a loaded
+# machine, took longer than one to end, and went unlogged. No programs: of
+# its own: the launcher adds itself to the system's list, as a user has it
+# add itself.
 "${as_root[@]}" tee "$work/home/.xscreensaver" >/dev/null <<EOF
 mode:		one
-selected:	0
 timeout:	1:00:00
 cycle:		0:00:00
 lock:		False
@@ -125,11 +128,17 @@ unfade:		True
 fadeSeconds:	0:00:03
 splash:		False
 dpmsEnabled:	False
-programs:								      \\
-		"Quorvellan"  $launcher --root				    \\n\\
-
 EOF
 "${as_root[@]}" chown "$user:" "$work/home/.xscreensaver"
+"${as_user[@]}" "$launcher" --add-to-xscreensaver >"$work/add.out" 2>"$work/add.err" ||
+  fail "quorvellan-xscreensaver --add-to-xscreensaver failed: $(cat "$work/add.err")"
+select_command=$(sed -n 's/^To try it now, with the daemon running: //p' "$work/add.out")
+position=${select_command#xscreensaver-command -select }
+[[ $position =~ ^[0-9]+$ ]] || fail "--add-to-xscreensaver printed no -select N: $(cat "$work/add.out")"
+grep -qF "\"Quorvellan\"  $launcher --root" "$work/home/.xscreensaver" ||
+  fail "--add-to-xscreensaver put no line for $launcher in ~/.xscreensaver"
+# The one the settings program previews (step 3), counted from 0.
+printf 'selected:\t%d\n' "$((position - 1))" | "${as_root[@]}" tee -a "$work/home/.xscreensaver" >/dev/null
 
 # wait_for_saver WHAT [COUNT]: COUNT saver processes of the user (one unless
 # told; 15 s); sets savers (their pids) and saver (the first).
@@ -185,10 +194,12 @@ for _ in $(seq 150); do
 done
 "${as_user[@]}" xscreensaver-command -time >/dev/null 2>&1 || fail "the daemon does not answer"
 
-# 1. Activated: the launcher, the saver in the daemon's window (one per
-# monitor), the arena (on every monitor).
-"${as_user[@]}" xscreensaver-command -activate >"$work/command.log" 2>&1 || fail "xscreensaver-command -activate failed"
-wait_for_saver "activated" "$monitors"
+# 1. Selected by the number --add-to-xscreensaver printed: the launcher, the
+# saver in the daemon's window (one per monitor), the arena (on every monitor).
+"${as_user[@]}" xscreensaver-command -select "$position" >"$work/command.log" 2>&1 ||
+  fail "xscreensaver-command -select $position failed"
+wait_for_saver "selected as number $position" "$monitors"
+! grep -i "unparsable\|unrecognized" "$work/daemon.log" || fail "the daemon could not read the ~/.xscreensaver that the launcher wrote"
 for saver in $savers; do check_saver_window "activated"; done
 if [ "$monitors" -eq 1 ]; then
   found=$(paddles_on_screen)
