@@ -68,7 +68,8 @@ std::size_t ValueStart(std::string_view body, bool appDefaults) {
   constexpr std::string_view kKey = "programs";
   if (rest.substr(0, kKey.size()) != kKey) return std::string_view::npos;
   i += kKey.size();
-  while (i < body.size() && IsBlank(body[i])) ++i;
+  // The daemon takes "programs :" in ~/.xscreensaver for another key; X resources allow the blank.
+  while (appDefaults && i < body.size() && IsBlank(body[i])) ++i;
   if (i == body.size() || body[i] != ':') return std::string_view::npos;
   return i + 1;
 }

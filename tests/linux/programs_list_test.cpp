@@ -55,8 +55,17 @@ TEST(ProgramsList, AddsTheEntryLastAndKeepsTheRest) {
        "programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\tqix --root\n",
        "programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\tqix --root\\n\\\n" OURS "\n", 3},
       {"odd spacing: an entry on the key's line, tabs and blanks, a visual, a name, a continued blank line",
-       "  programs :  maze --root \\n\\\n \t color: \"Qix\" qix -solid\t\\\n   \\n \\\n\n",
-       "  programs :  maze --root \\n\\\n \t color: \"Qix\" qix -solid\t\\\n   \\n \\\n" OURS "\\\n\n", 3},
+       "  programs:  maze --root \\n\\\n \t color: \"Qix\" qix -solid\t\\\n   \\n \\\n\n",
+       "  programs:  maze --root \\n\\\n \t color: \"Qix\" qix -solid\t\\\n   \\n \\\n" OURS "\\\n\n", 3},
+      {"a blank before the colon, which the daemon reads as another key: the system's list appended",
+       "programs :\tmaze --root\n",
+       "programs :\tmaze --root\n\n"
+       "programs:\t\t\t\t\t\t\t\t      \\\n"
+       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+       "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
+       "\t\t\t\tqix --root\t\t\t\t    \\n\\\n" OURS "\n"
+       "\n",
+       4},
       {"an entry continued over two lines, not yet ended by \\n",
        "programs:\t\\\n\t\tmaze \\\n\t\t--root\t\\\n\nfade:\tTrue\n",
        "programs:\t\\\n\t\tmaze \\\n\t\t--root\t\\n\\\n" OURS "\\\n\nfade:\tTrue\n", 2},
