@@ -6,13 +6,15 @@
 #      depends on the libraries the programs link (found by dpkg-shlibdeps)
 #      and suggests xscreensaver;
 #   2. it holds exactly the installed files, under /usr;
-#   3. unpacked, its launcher runs its own (stripped) saver.
+#   3. unpacked, its launcher runs its own (stripped) saver;
+#   4. lintian finds no error and no warning in it, nor any of the
+#      informational tags Debian's own builds avoid (hardening, stripping).
 set -u
 
 cpack_command=$1
 build=$2
 . "$(dirname "$0")/../support/end_to_end.sh"
-require_tools dpkg-deb dpkg-shlibdeps
+require_tools dpkg-deb dpkg-shlibdeps lintian
 
 begin_work quorvellan-package
 
@@ -54,6 +56,18 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$work/root/usr/libexec/xscreensaver/quorvella
 status=$?
 [ "$status" -eq 255 ] && grep -q '^quorvellan: cannot open the display' "$work/launcher.log" ||
   fail "the unpacked launcher ended with $status: $(cat "$work/launcher.log")"
+
+# 4. Lintian, as a Debian maintainer runs it. E: and W: fail the package, and
+# so does any I: tag: those that fire on a plain CMake build are the
+# hardening and stripping that Debian's own packages have. Overridden tags
+# (O:) were judged not to apply, each with its reason in the overrides file.
+lintian --info --display-level '>=info' "$deb" >"$work/lintian.log" 2>&1
+lintian_status=$?
+tags=$(grep -E '^[EWI]: ' "$work/lintian.log")
+[ -z "$tags" ] || fail "lintian reports:
+$tags"
+# Beyond its tags: lintian itself failing (status 2 and up) is no pass.
+[ "$lintian_status" -le 1 ] || fail "lintian ended with $lintian_status: $(cat "$work/lintian.log")"
 
 echo "PASS: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"
 exit 0
