@@ -66,18 +66,36 @@ bench: build
 	  scripts/bench-saver-cpu
 
 clean:
-	rm -rf build build-win build-win-unit build-asan
+	rm -rf build build-win build-win-unit build-asan build-package
 
-# Linux desktop integration (the host build): the saver, its XScreenSaver
-# launcher and settings entry, the manual page and the desktop entry under
-# PREFIX (DESTDIR is honoured for staging), and the Debian package
-# (build/quorvellan_<version>_<arch>.deb).
+# Linux desktop integration: the saver, its XScreenSaver launcher and
+# settings entry, the manual pages, the desktop entry and its icon, the
+# copyright and changelog, from a tree of their own (build-package/: only
+# what is installed, with Debian's hardening flags; scripts/build-package),
+# which needs only scripts/install-deps --package.
+#   make package   build-package/quorvellan_<version>_<arch>.deb
+#   make install   the same files under PREFIX (DESTDIR is honoured for staging)
+# PREFIX is /usr/local, the place for what is installed without a package
+# (/usr is dpkg's). XScreenSaver looks only in /usr, so `make install` says
+# how to run the saver from PREFIX; the package puts everything where it looks.
 PREFIX ?= /usr/local
 
-.PHONY: install package
+.PHONY: install package package-deps
 
-install: build
-	cmake --install build --prefix "$(PREFIX)"
+package-deps:
+	@scripts/install-deps --package
 
-package: build
-	cd build && cpack -G DEB
+package: package-deps
+	scripts/build-package build-package $(JOBS)
+
+install: package-deps
+	scripts/build-package --tree build-package $(JOBS)
+	cmake --install build-package --prefix "$(PREFIX)"
+	@if [ "$(PREFIX)" != /usr ]; then \
+	  echo; \
+	  echo "XScreenSaver runs savers only from /usr/libexec/xscreensaver and reads their"; \
+	  echo "entries only from /usr/share/xscreensaver/config. To run this one, name the"; \
+	  echo "launcher by its full path in the programs: list of ~/.xscreensaver:"; \
+	  echo '  "Quorvellan"  $(PREFIX)/libexec/xscreensaver/quorvellan-xscreensaver --root  \\n\\'; \
+	  echo "or install the package instead (make package; see README.md)."; \
+	fi
