@@ -13,6 +13,14 @@ namespace {
 constexpr const char* kLauncher = "/usr/libexec/xscreensaver/quorvellan-xscreensaver";
 // Our line as it is inserted.
 #define OURS "\t\t\"Quorvellan\"  /usr/libexec/xscreensaver/quorvellan-xscreensaver --root\t\t\t\t    \\n"
+// The system's list below in the user file's syntax, ours last: what a file
+// without a list of its own gets.
+#define SYSTEM_LIST_WITH_OURS                                     \
+  "programs:\t\t\t\t\t\t\t\t      \\\n"                          \
+  "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"                   \
+  "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"        \
+  "\t\t\t\tqix --root\t\t\t\t    \\n\\\n" OURS "\n"            \
+  "\n"
 
 // The app-defaults file's shape: other resources around, ! comments, the key
 // with a *, the last entry without the continuation.
@@ -37,11 +45,7 @@ TEST(ProgramsList, AddsTheEntryLastAndKeepsTheRest) {
        "# XScreenSaver Preferences File\n"
        "# Written by quorvellan-xscreensaver --add-to-xscreensaver from the system's list.\n"
        "\n"
-       "programs:\t\t\t\t\t\t\t\t      \\\n"
-       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-       "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-       "\t\t\t\tqix --root\t\t\t\t    \\n\\\n" OURS "\n"
-       "\n",
+       SYSTEM_LIST_WITH_OURS,
        4},
       {"as the daemon writes it: a blank line ends the list, more follows",
        "timeout:\t0:10:00\nprograms:\t\t\\\n\t\tmaze --root\t\\n\\\n- GL: \t\tsproingies --root\t\\n\\\n\nlock:\t\tFalse\n",
@@ -60,11 +64,7 @@ TEST(ProgramsList, AddsTheEntryLastAndKeepsTheRest) {
       {"a blank before the colon, which the daemon reads as another key: the system's list appended",
        "programs :\tmaze --root\n",
        "programs :\tmaze --root\n\n"
-       "programs:\t\t\t\t\t\t\t\t      \\\n"
-       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-       "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-       "\t\t\t\tqix --root\t\t\t\t    \\n\\\n" OURS "\n"
-       "\n",
+       SYSTEM_LIST_WITH_OURS,
        4},
       {"an entry continued over two lines, not yet ended by \\n",
        "programs:\t\\\n\t\tmaze \\\n\t\t--root\t\\\n\nfade:\tTrue\n",
@@ -78,11 +78,7 @@ TEST(ProgramsList, AddsTheEntryLastAndKeepsTheRest) {
       {"a file without a list: the system's one appended, as the daemon would use it",
        "timeout:\t1:00:00\nlock:\tFalse",
        "timeout:\t1:00:00\nlock:\tFalse\n\n"
-       "programs:\t\t\t\t\t\t\t\t      \\\n"
-       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-       "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-       "\t\t\t\tqix --root\t\t\t\t    \\n\\\n" OURS "\n"
-       "\n",
+       SYSTEM_LIST_WITH_OURS,
        4},
   };
   for (const Case& c : cases) {

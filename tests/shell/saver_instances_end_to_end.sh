@@ -69,71 +69,71 @@ test_starts_together() {
   done
 }
 
+# timed_end WHAT ACTION...: starts a drawing /s, runs ACTION (its pid in
+# $pid), and waits for the saver's end; sets status and elapsed_ms. Timed by
+# wait, which returns as the process ends; a watchdog kills one that runs on.
+timed_end() {
+  local what=$1
+  shift
+  "$saver" /s >"$work/end.log" 2>&1 &
+  pid=$!
+  others+=("$pid")
+  local found
+  found=$(paddles_on_screen)
+  [ "$found" = "red green blue yellow" ] || fail "$what: the saver shows the paddle colours '$found'"
+  (sleep 10 && kill -KILL "$pid" 2>/dev/null) &
+  local watchdog=$! start end
+  start=$(date +%s%N)
+  "$@"
+  wait "$pid"
+  status=$?
+  end=$(date +%s%N)
+  kill_own "$watchdog"
+  [ "$status" -ne 137 ] || fail "$what: the saver ran on for 10 s"
+  elapsed_ms=$(((end - start) / 1000000))
+}
+
+# check_median WHAT LIMIT TIMES...: the middle of three times within LIMIT ms.
+check_median() {
+  local what=$1 limit=$2
+  shift 2
+  local median
+  median=$(printf '%s\n' "$@" | sort -n | sed -n 2p)
+  echo "$what: ended after $* ms (median $median)"
+  [ "$median" -le "$limit" ] || fail "$what: /s took $median ms to end ($*), more than $limit"
+}
+
+sanitized() { ldd "$saver" 2>/dev/null | grep -q 'libasan\|libubsan'; }
+send_signal() { kill -"$1" "$pid"; }
+
 # 2. Signals.
 test_signal_times() {
   local limit=100
-  if ldd "$saver" 2>/dev/null | grep -q 'libasan\|libubsan'; then limit=1000; fi
+  if sanitized; then limit=1000; fi
   local signal times try
   for signal in TERM INT HUP; do
     times=()
     for try in 1 2 3; do
-      "$saver" /s >"$work/signal.log" 2>&1 &
-      local pid=$!
-      others+=("$pid")
-      local found
-      found=$(paddles_on_screen)
-      [ "$found" = "red green blue yellow" ] || fail "SIG$signal: the saver shows the paddle colours '$found'"
-      # Timed by wait, which returns as the process ends; a watchdog kills
-      # one that does not.
-      local start end status
-      (sleep 10 && kill -KILL "$pid" 2>/dev/null) &
-      local watchdog=$!
-      start=$(date +%s%N)
-      kill -"$signal" "$pid"
-      wait "$pid"
-      status=$?
-      end=$(date +%s%N)
-      kill_own "$watchdog"
-      [ "$status" -ne 137 ] || fail "SIG$signal: the saver ran on for 10 s"
+      timed_end "SIG$signal" send_signal "$signal"
       [ "$status" -eq $((128 + $(kill -l "$signal"))) ] ||
         fail "SIG$signal: the saver ended with status $status, not by the signal ($((128 + $(kill -l "$signal"))))"
-      times+=($(((end - start) / 1000000)))
+      times+=("$elapsed_ms")
     done
-    local median
-    median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
-    echo "SIG$signal: ended after ${times[*]} ms (median $median)"
-    [ "$median" -le "$limit" ] || fail "SIG$signal: /s took $median ms to end (${times[*]}), more than $limit"
+    check_median "SIG$signal" "$limit" "${times[@]}"
   done
 }
 
 # 3. A key.
 test_key_times() {
   local limit=250
-  if ldd "$saver" 2>/dev/null | grep -q 'libasan\|libubsan'; then limit=1500; fi
+  if sanitized; then limit=1500; fi
   local times=() try
   for try in 1 2 3; do
-    "$saver" /s >"$work/key.log" 2>&1 &
-    local pid=$!
-    others+=("$pid")
-    local found
-    found=$(paddles_on_screen)
-    [ "$found" = "red green blue yellow" ] || fail "a key: the saver shows the paddle colours '$found'"
-    local start end status
-    (sleep 10 && kill -KILL "$pid" 2>/dev/null) &
-    local watchdog=$!
-    start=$(date +%s%N)
-    xdotool key a
-    wait "$pid"
-    status=$?
-    end=$(date +%s%N)
-    kill_own "$watchdog"
-    [ "$status" -eq 0 ] || fail "a key: the saver ended with status $status, not 0: $(cat "$work/key.log")"
-    times+=($(((end - start) / 1000000)))
+    timed_end "a key" xdotool key a
+    [ "$status" -eq 0 ] || fail "a key: the saver ended with status $status, not 0: $(cat "$work/end.log")"
+    times+=("$elapsed_ms")
   done
-  local median
-  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
-  echo "a key: ended after ${times[*]} ms (median $median)"
-  [ "$median" -le "$limit" ] || fail "a key: /s took $median ms to end (${times[*]}), more than $limit"
+  check_median "a key" "$limit" "${times[@]}"
 }
 
 test_starts_together
