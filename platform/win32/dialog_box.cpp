@@ -266,12 +266,7 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
   INT_PTR result = 0;
   while (!record->ended && IsWindow(dialog)) {
     MSG message{};
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(int(message.wParam));  // for the loop outside, which ends too
-      break;
-    }
-    if (got == -1) break;
+    if (!NextModalMessage(message)) break;
     // Keys posted by the program itself: no Shift state is known for them.
     DialogRecord* keyDialog = message.message == WM_KEYDOWN ? DialogOfMessage(message) : nullptr;
     if (keyDialog && TakeDialogKey(*keyDialog, message, false)) continue;
@@ -291,4 +286,10 @@ BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
   if (record->host) record->host->ShowHostDialog(dialog, false);  // gone from the screen at once, as on Windows
   PostMessageA(dialog, WM_NULL, 0, 0);  // wakes the modal loop
   return TRUE;
+}
+
+bool NextModalMessage(MSG& message) {
+  const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+  if (got == 0) PostQuitMessage(int(message.wParam));  // for the loop outside, which ends too
+  return got > 0;
 }

@@ -151,6 +151,11 @@ bool ReadHostText(HWND control, std::string& text);
 // Tell the dialog host which part of an edit field is selected (0 .. its length).
 void ReflectControlSelection(HWND control, int start, int end);
 
+// One message for a modal loop (a dialog's, a message box's): false when the
+// loop must end: WM_QUIT, which is posted again for the loop outside, or a
+// failed retrieval.
+bool NextModalMessage(MSG& message);
+
 // [SECTION] The keyboard interface (dialog_keys.cpp)
 enum class FocusWay : BYTE {
   Keyboard,  // Tab, an arrow key or the initial focus: an edit field's text is selected first
@@ -164,6 +169,7 @@ void SetDialogFocus(DialogRecord& dialog, HWND control, FocusWay way);
 // one of its controls that the dialog manager takes (Tab, arrows, Enter,
 // Escape) unless the control keeps it. True when taken.
 bool TakeDialogKey(DialogRecord& dialog, const MSG& message, bool shift);
+
 // The host's key and focus reports, as they come out of the queue to the
 // dialog window; true when `message` is one of them.
 bool TakeHostInput(DialogRecord& dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -101,12 +101,7 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
       break;
     }
     MSG message{};
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got == 0) {
-      PostQuitMessage(int(message.wParam));  // for the loop outside, which ends too
-      break;
-    }
-    if (got == -1) break;
+    if (!NextModalMessage(message)) break;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
