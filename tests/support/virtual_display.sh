@@ -2,7 +2,8 @@
 # FIRST LAST LOGDIR [SIZE [OPTION...]] starts Xvfb (SIZE as WIDTHxHEIGHT at 24 bits, or
 # WIDTHxHEIGHTxDEPTH; 1024x768 when not given; the OPTIONs go to Xvfb as
 # they are, such as -maxclients 2048) on the first display number in
-# FIRST..LAST that nobody holds, waits until it answers, exports DISPLAY and sets xvfb_pid; a race
+# FIRST..LAST that nobody holds (a lock left by a server that is gone does
+# not count), waits until it answers, exports DISPLAY and sets xvfb_pid; a race
 # lost to another server (its lock file names another process) moves on to
 # the next number. Returns 1 when none could be started. The caller kills
 # $xvfb_pid on exit.
@@ -13,7 +14,15 @@ start_virtual_display() {
   [[ $size == *x*x* ]] || size=${size}x24
   xvfb_pid=""
   for n in $(seq "$first" "$last"); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    # A lock whose process is gone (a server killed outright, as the lost
+    # server test does) is stale: Xvfb takes such a number over itself.
+    if [ -e "/tmp/.X$n-lock" ]; then
+      local holder
+      holder=$(tr -d ' \n' <"/tmp/.X$n-lock" 2>/dev/null)
+      [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null && continue
+    elif [ -e "/tmp/.X11-unix/X$n" ]; then
+      continue
+    fi
     # A server may answer without a lock file here (another mount namespace
     # or chroot shares the abstract socket): that number is taken too.
     xwininfo -display ":$n" -root >/dev/null 2>&1 && continue
