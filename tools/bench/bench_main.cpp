@@ -9,7 +9,7 @@
 // Blt) and the heap allocations per frame.
 //
 // Usage: quorvellan-bench [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only] [--whole-frame]
-//                         [--paced HZ [--seconds S]]
+//                         [--paced HZ [--seconds S]] [--hardware]
 //   --frames N     frames measured per row (default 60), after a warm-up
 //   --dump PREFIX  also write each row's last frame as PREFIX-WxH-B.ppm
 //   --only W B T   just the row of width W, B balls and T threads (for profiling)
@@ -17,6 +17,7 @@
 //   --whole-frame  the saver's RunFrame table instead (whole_frame_bench.h); --frames applies
 //   --paced HZ     the CPU cost of RunFrame paced by a display at HZ instead (paced_bench.h)
 //   --seconds S    the measured stretch of each --paced row (default 3)
+//   --hardware     --whole-frame and --paced on the hardware device (OpenGL) instead of the software one
 //
 // Depends on: the platform library (DirectDraw, the device, the offscreen
 // host) and the arena (start positions, meshes, paddle lights).
@@ -82,6 +83,7 @@ struct Options {
   bool wholeFrame = false;  // the RunFrame table instead
   double pacedHz = 0;       // > 0: the paced table instead
   double seconds = 3;       // its measured stretch per row
+  bool hardware = false;    // --whole-frame and --paced through the saver's ladder, on the hardware device
 };
 
 // One display, DirectDraw object, primary, back buffer, z-buffer and device,
@@ -212,6 +214,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
       options.wholeFrame = true;
     } else if (arg == "--paced" && i + 1 < argc && std::atof(argv[i + 1]) > 0) {
       options.pacedHz = std::atof(argv[++i]);
+    } else if (arg == "--hardware") {
+      options.hardware = true;
     } else if (arg == "--seconds" && i + 1 < argc && std::atof(argv[i + 1]) > 0) {
       options.seconds = std::atof(argv[++i]);
     } else if (arg == "--only" && i + 3 < argc) {
@@ -221,7 +225,7 @@ int ParseOptions(int argc, char** argv, Options& options) {
     } else {
       std::fprintf(stderr,
                    "usage: %s [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only] [--whole-frame]\n"
-                   "       [--paced HZ [--seconds S]]\n",
+                   "       [--paced HZ [--seconds S]] [--hardware]\n",
                    argv[0]);
       return 2;
     }
@@ -234,8 +238,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (const int bad = ParseOptions(argc, argv, options)) return bad;
-  if (options.pacedHz > 0) return RunPacedBench(options.pacedHz, options.seconds);
-  if (options.wholeFrame) return RunWholeFrameBench(options.frames, [] { return allocationCount.load(); });
+  if (options.pacedHz > 0) return RunPacedBench(options.pacedHz, options.seconds, options.hardware);
+  if (options.wholeFrame)
+    return RunWholeFrameBench(options.frames, [] { return allocationCount.load(); }, options.hardware);
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   struct Size {
     DWORD width, height;

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include <d3d.h>
 
+#include "bench_session.h"
 #include "d3d/device.h"
 #include "device/render_framework.h"
 #include "headless_saver.h"
@@ -77,7 +79,7 @@ Stretch RunPaced(HeadlessSaver& saver, double hz, double seconds) {
 
 }  // namespace
 
-int RunPacedBench(double hz, double seconds) {
+int RunPacedBench(double hz, double seconds, bool hardware) {
   struct Size {
     DWORD width, height;
   };
@@ -87,8 +89,10 @@ int RunPacedBench(double hz, double seconds) {
   std::printf("quorvellan-bench --paced %g: RunFrame as --whole-frame, then a sleep to the next deadline of a\n", hz);
   std::printf("display at %g Hz (a late frame moves the deadlines, no debt); %.1f s measured after 0.5 s of\n", hz,
               seconds);
-  std::printf("warm-up; CPU: getrusage user+system of every thread of the process; %u hardware threads\n\n",
+  std::printf("warm-up; CPU: getrusage user+system of every thread of the process; %u hardware threads\n",
               std::thread::hardware_concurrency());
+  std::printf("%s\n\n", hardware ? "the hardware device (OpenGL) in the desktop's mode: threads \"gl\""
+                                  : "the software device in the desktop's mode");
   std::printf("%-10s %5s %7s %8s %12s %8s %8s %9s\n", "size", "balls", "threads", "fps", "cpu ms/frame", "cpu %",
               "alive", "cpu ratio");
   for (const Size& size : sizes) {
@@ -99,16 +103,14 @@ int RunPacedBench(double hz, double seconds) {
         const char* label;
         unsigned threads;  // 0: the device's own choice, as the saver runs it
         Stretch stretch;
-      } variants[] = {{"1", 1, {}}, {"auto", 0, {}}};
-      for (Variant& variant : variants) {
-        HeadlessSaver saver(HeadlessSaverConfig{size.width, size.height, balls, true, true});
-        std::string error;
-        if (!saver.Start(error)) {
-          std::fprintf(stderr, "quorvellan-bench: %ux%u, %d balls: %s\n", size.width, size.height, balls,
-                       error.c_str());
-          return 1;
-        }
-        if (FAILED(SetSoftwareDeviceThreads(theFramework->device, variant.threads))) {
+      } softwareVariants[] = {{"1", 1, {}}, {"auto", 0, {}}}, hardwareVariants[] = {{"gl", 0, {}}};
+      Variant* const variants = hardware ? hardwareVariants : softwareVariants;
+      const std::size_t variantCount = hardware ? std::size(hardwareVariants) : std::size(softwareVariants);
+      for (std::size_t v = 0; v < variantCount; ++v) {
+        Variant& variant = variants[v];
+        HeadlessSaver saver(BenchSessionConfig(size.width, size.height, balls, hardware));
+        if (!StartBenchSession(saver, hardware)) return 1;
+        if (!hardware && FAILED(SetSoftwareDeviceThreads(theFramework->device, variant.threads))) {
           std::fprintf(stderr, "quorvellan-bench: the saver's device is not the software device; no thread count\n");
           return 1;
         }
@@ -121,10 +123,11 @@ int RunPacedBench(double hz, double seconds) {
         }
       }
       const auto cpuPerFrame = [](const Stretch& s) { return 1000.0 * s.cpuSeconds / static_cast<double>(s.frames); };
-      const double oneThread = cpuPerFrame(variants[0].stretch);
+      const double oneThread = hardware ? 0.0 : cpuPerFrame(variants[0].stretch);
       char label[32];
       std::snprintf(label, sizeof label, "%ux%u", size.width, size.height);
-      for (const Variant& variant : variants) {
+      for (std::size_t v = 0; v < variantCount; ++v) {
+        const Variant& variant = variants[v];
         const Stretch& s = variant.stretch;
         std::printf("%-10s %5d %7s %8.1f %12.3f %8.1f %8d", label, balls, variant.label, s.frames / s.wallSeconds,
                     cpuPerFrame(s), 100.0 * s.cpuSeconds / s.wallSeconds, s.threads);

@@ -15,4 +15,6 @@
 // Each variant is paced at `hz` for about half a second of warm-up, then for
 // `seconds` measured. Returns 0, or 1 when a session could not start or a
 // frame failed (the reason on stderr).
-int RunPacedBench(double hz, double seconds);
+// With `hardware`, the saver's own ladder runs instead and must end on the
+// hardware device in the desktop's mode: one variant, threads "gl".
+int RunPacedBench(double hz, double seconds, bool hardware);

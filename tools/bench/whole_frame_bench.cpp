@@ -10,6 +10,7 @@
 
 #include <d3d.h>
 
+#include "bench_session.h"
 #include "d3d/device.h"
 #include "device/render_framework.h"
 #include "headless_saver.h"
@@ -50,8 +51,8 @@ RowResult Measure(int frames, unsigned long long (*allocationCount)(), Frame fra
 
 }  // namespace
 
-int RunWholeFrameBench(int frames, unsigned long long (*allocationCount)()) {
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+int RunWholeFrameBench(int frames, unsigned long long (*allocationCount)(), bool hardware) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   struct Size {
     DWORD width, height;
   };
@@ -59,28 +60,26 @@ int RunWholeFrameBench(int frames, unsigned long long (*allocationCount)()) {
   const int ballCounts[] = {50, 500};
 
   std::printf("quorvellan-bench --whole-frame: RunFrame (arena step, DrawFrame, PresentFrame), static view, on the\n");
-  std::printf("offscreen host: full-screen window, software device in the desktop's mode at 32 bits, as\n");
-  std::printf("quorvellan-render --software; median of %d frames; %u hardware threads\n\n", frames, hardware);
+  if (hardware)
+    std::printf("offscreen host: full-screen window, the saver's ladder ending on the hardware device (OpenGL) in\n"
+                "the desktop's mode at 32 bits; median of %d frames; %u hardware threads\n\n",
+                frames, cores);
+  else
+    std::printf("offscreen host: full-screen window, software device in the desktop's mode at 32 bits, as\n"
+                "quorvellan-render --software; median of %d frames; %u hardware threads\n\n",
+                frames, cores);
   std::printf("%-10s %5s %7s %10s %9s %10s %7s %12s\n", "size", "balls", "threads", "ms/frame", "fps", "floor ms",
               "ratio", "allocs/frame");
   bool allocationFree = true;
   for (const Size& size : sizes) {
     for (int balls : ballCounts) {
-      HeadlessSaver saver(HeadlessSaverConfig{size.width, size.height, balls, true, true});
-      std::string error;
-      if (!saver.Start(error)) {
-        std::fprintf(stderr, "quorvellan-bench: %ux%u, %d balls: %s\n", size.width, size.height, balls, error.c_str());
-        return 1;
-      }
-      if (theFramework->width != size.width || theFramework->height != size.height) {
-        std::fprintf(stderr, "quorvellan-bench: the saver's device draws %ux%u on a %ux%u desktop\n",
-                     static_cast<unsigned>(theFramework->width), static_cast<unsigned>(theFramework->height),
-                     size.width, size.height);
-        return 1;
-      }
+      HeadlessSaver saver(BenchSessionConfig(size.width, size.height, balls, hardware));
+      if (!StartBenchSession(saver, hardware)) return 1;
       IDirect3DDevice7* device = theFramework->device;
-      for (unsigned threads : {hardware, 1u}) {
-        if (FAILED(SetSoftwareDeviceThreads(device, threads))) {
+      // The hardware device has no thread count of ours: one row, "gl" (0).
+      const std::vector<unsigned> threadRows = hardware ? std::vector<unsigned>{0u} : std::vector<unsigned>{cores, 1u};
+      for (unsigned threads : threadRows) {
+        if (threads > 0 && FAILED(SetSoftwareDeviceThreads(device, threads))) {
           std::fprintf(stderr, "quorvellan-bench: the saver's device is not the software device; no thread count\n");
           return 1;
         }
@@ -91,7 +90,7 @@ int RunWholeFrameBench(int frames, unsigned long long (*allocationCount)()) {
         });
         const RowResult frame = Measure(frames, allocationCount, [&] { return saver.Frame(); });
         if (floor.failed || frame.failed) {
-          std::fprintf(stderr, "quorvellan-bench: %ux%u, %d balls, %u threads: a frame or the floor failed\n",
+          std::fprintf(stderr, "quorvellan-bench: %ux%u, %d balls, %u threads (0: gl): a frame or the floor failed\n",
                        size.width, size.height, balls, threads);
           return 1;
         }
@@ -101,8 +100,10 @@ int RunWholeFrameBench(int frames, unsigned long long (*allocationCount)()) {
         std::snprintf(label, sizeof label, "%ux%u", size.width, size.height);
         const double ratio = floor.milliseconds > 0 ? frame.milliseconds / floor.milliseconds : 0.0;
         const double fps = frame.milliseconds > 0 ? 1000.0 / frame.milliseconds : 0.0;
-        std::printf("%-10s %5d %7u %10.3f %9.1f %10.3f %7.2f %12.2f\n", label, balls, threads, frame.milliseconds, fps,
-                    floor.milliseconds, ratio, allocationsPerFrame);
+        char threadLabel[16];
+        std::snprintf(threadLabel, sizeof threadLabel, threads ? "%u" : "gl", threads);
+        std::printf("%-10s %5d %7s %10.3f %9.1f %10.3f %7.2f %12.2f\n", label, balls, threadLabel, frame.milliseconds,
+                    fps, floor.milliseconds, ratio, allocationsPerFrame);
         std::fflush(stdout);
       }
     }

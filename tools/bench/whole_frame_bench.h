@@ -19,4 +19,7 @@
 // reads the program's count of global operator new calls. Returns the exit
 // status: 0 when every row ran without allocating, 1 otherwise or when a
 // session could not start (the reason on stderr).
-int RunWholeFrameBench(int frames, unsigned long long (*allocationCount)());
+// With `hardware`, the saver's own ladder runs instead (theOptions.useHardware 1)
+// and must end on the hardware device in the desktop's mode: one row per size
+// and ball count, threads "gl".
+int RunWholeFrameBench(int frames, unsigned long long (*allocationCount)(), bool hardware);

@@ -47,6 +47,7 @@ class HeadlessSaver {
   // window and its class. Harmless when not started or already stopped.
   void Stop();
 
+  const HeadlessSaverConfig& Config() const { return config_; }
   const OffscreenDisplay& Display() const { return display_; }
   HWND Window() const { return window_; }
 
