@@ -68,6 +68,7 @@ HRESULT Surface::Blt(LPRECT destination, LPDIRECTDRAWSURFACE7 source, LPRECT sou
   }
 
   const PixelView view = View();
+  ContentChanged();
   if (fill) {
     FillPixels(view, clip, effects->dwFillColor, owner_->Pool());
   } else {
@@ -99,5 +100,7 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
   if (HRESULT busy = WaitUntilIdle(wait); FAILED(busy)) return busy;
   if (HRESULT busy = backBuffer_->WaitUntilIdle(wait); FAILED(busy)) return busy;
   std::swap(memory_, backBuffer_->memory_);  // the surfaces stay, their memory changes places
+  ContentChanged();
+  backBuffer_->ContentChanged();
   return PresentRegion(RECT{0, 0, LONG(shape_.width), LONG(shape_.height)});
 }

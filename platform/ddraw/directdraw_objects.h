@@ -160,6 +160,8 @@ class Surface final : public IDirectDrawSurface7 {
   Surface* ZBuffer() const { return zBuffer_; }
   Palette* SurfacePalette() const { return palette_; }
   bool IsPrimary() const { return (shape_.caps & DDSCAPS_PRIMARYSURFACE) != 0; }
+  std::uint64_t ContentVersion() const { return version_; }  // surface_memory.h
+  void ContentChanged() { ++version_; }
   // DDERR_WASSTILLDRAWING while refusals of the busy hook remain and `wait` is false.
   HRESULT WaitUntilIdle(bool wait);
   void SetBusyRefusals(DWORD refusals) { busyRefusals_ = refusals; }
@@ -196,6 +198,8 @@ class Surface final : public IDirectDrawSurface7 {
   bool dead_ = false;
   bool locked_ = false;
   RECT lockRect_{};
+  bool lockWrites_ = false;  // the lock held was not DDLOCK_READONLY
+  std::uint64_t version_ = 1;  // see SurfaceMemory::version
   HDC dc_ = nullptr;  // the device context handed out by GetDC
   DWORD busyRefusals_ = 0;
   void (*pendingRun_)(void* context) = nullptr;

@@ -365,6 +365,7 @@ HRESULT Surface::Lock(LPRECT rect, LPDDSURFACEDESC2 description, DWORD flags, HA
       memory_ + std::ptrdiff_t(area.top) * pitch_ + std::size_t(area.left) * shape_.layout.bytesPerPixel;
   locked_ = true;
   lockRect_ = area;
+  lockWrites_ = !(flags & DDLOCK_READONLY);
   return DD_OK;
 }
 
@@ -373,6 +374,7 @@ HRESULT Surface::Unlock(LPRECT rect) {
   if (!locked_) return DDERR_NOTLOCKED;
   if (rect && std::memcmp(rect, &lockRect_, sizeof(RECT)) != 0) return DDERR_INVALIDRECT;
   locked_ = false;
+  if (lockWrites_) ContentChanged();
   // What was written into the primary is on the screen, as on Windows.
   const HRESULT shown = IsPrimary() ? PresentRegion(lockRect_) : DD_OK;
   return shown == DDERR_SURFACELOST ? DD_OK : shown;  // a lost primary shows nothing; the unlock itself worked
@@ -419,6 +421,7 @@ HRESULT Surface::IsLost() {
 HRESULT Surface::RestoreMemory() {
   std::memset(memory_, 0, bytes_);  // the memory comes back, not what was in it
   epoch_ = owner_->CurrentEpoch();
+  ContentChanged();
   return DD_OK;
 }
 

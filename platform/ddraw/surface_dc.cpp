@@ -27,6 +27,7 @@ HRESULT Surface::ReleaseDC(HDC dc) {
   if (dc != dc_) return DDERR_INVALIDPARAMS;
   DeleteSurfaceDC(dc_);
   dc_ = nullptr;
+  ContentChanged();
   // GDI drawing on the primary is on the screen, as on Windows.
   const HRESULT shown = PresentRegion(RECT{0, 0, LONG(shape_.width), LONG(shape_.height)});
   return shown == DDERR_SURFACELOST ? DD_OK : shown;

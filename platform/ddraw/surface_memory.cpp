@@ -17,6 +17,7 @@ bool GetSurfaceMemory(IDirectDrawSurface7* surface, SurfaceMemory& memory) {
   memory.height = s->Shape().height;
   memory.format = s->Shape().format;
   memory.lost = lost;
+  memory.version = s->ContentVersion();
   return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <ddraw.h>
 
+#include <cstdint>
+
 struct SurfaceMemory {
   BYTE* bits;            // first byte of row 0; null while the surface is lost
   LONG pitch;            // bytes from one row to the next
@@ -12,6 +14,11 @@ struct SurfaceMemory {
   DWORD height;
   DDPIXELFORMAT format;  // RGB, palettised (8-bit) or z-buffer format
   bool lost;             // the display was taken away and not yet restored
+  // Moves whenever DirectDraw lets the memory be changed: Unlock after a
+  // lock that could write, ReleaseDC, a Blt into it, Flip (for both surfaces,
+  // whose memory swaps), Restore. A copy of the memory kept elsewhere (the
+  // hardware device's textures) is current while the version is the same.
+  std::uint64_t version;
 };
 
 // Fills `memory` for one of our surfaces; false for anything else (null,

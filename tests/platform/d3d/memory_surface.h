@@ -44,8 +44,11 @@ class MemorySurface final : public IDirectDrawSurface7 {
     run(pendingContext);
   }
 
+  // Whoever asks for a row may write it: the content version moves, as
+  // DirectDraw's does on Unlock.
   BYTE* Row(DWORD y) {
     RunPending();
+    ++memory.version;
     return storage_.data() + static_cast<std::size_t>(y) * memory.pitch;
   }
   DWORD Pixel(DWORD x, DWORD y) {
@@ -99,6 +102,7 @@ class MemorySurface final : public IDirectDrawSurface7 {
   HRESULT STDMETHODCALLTYPE Restore() override {
     RunPending();
     SetLost(false);
+    ++memory.version;
     return DD_OK;
   }
 
