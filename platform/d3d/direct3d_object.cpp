@@ -1,13 +1,19 @@
-// direct3d_object.cpp: IDirect3D7 of the host platform. It offers one
-// device, the software rasterizer (IID_IDirect3DRGBDevice). The hardware
-// identifiers IID_IDirect3DHALDevice and IID_IDirect3DTnLHalDevice answer
-// D3DERR_INVALID_DEVICE, as Direct3D does on a display without 3D
-// hardware, so the saver's device ladder falls through to software.
+// direct3d_object.cpp: IDirect3D7 of the host platform. It offers the
+// software rasterizer (IID_IDirect3DRGBDevice) always, and the hardware
+// device on OpenGL (IID_IDirect3DHALDevice) only when the renderer choice
+// (gl/renderer_choice.h) says this machine's OpenGL is 3D hardware. Without
+// it the HAL answers D3DERR_INVALID_DEVICE, as Direct3D does on a display
+// without 3D hardware, so the saver's device ladder falls through to
+// software; nothing asks OpenGL anything before a HAL is asked for.
+// IID_IDirect3DTnLHalDevice always answers so (src/ never asks for it).
 #include "d3d/direct3d_object.h"
 
 #include <new>
 
 #include "d3d/device.h"
+#include "d3d/hal_device.h"
+#include "gl/gl_context.h"
+#include "gl/renderer_choice.h"
 
 namespace {
 
@@ -47,7 +53,11 @@ class Direct3DObject final : public IDirect3D7 {
                                          LPDIRECT3DDEVICE7* device) override {
     if (!device) return DDERR_INVALIDPARAMS;
     *device = nullptr;
-    if (deviceKind != IID_IDirect3DRGBDevice) return D3DERR_INVALID_DEVICE;  // no hardware device on the host
+    if (deviceKind == IID_IDirect3DHALDevice) {
+      if (!HardwareRendererChosen()) return D3DERR_INVALID_DEVICE;  // no 3D hardware here
+      return CreateHalDevice(this, access_, ProcessGlContext(), target, device);
+    }
+    if (deviceKind != IID_IDirect3DRGBDevice) return D3DERR_INVALID_DEVICE;
     // FIXME: a target of another DirectDraw object is not refused.
     return CreateSoftwareDevice(this, access_, directDraw_ ? GetDirectDrawWorkerPool(directDraw_) : nullptr, target,
                                 device);
@@ -56,6 +66,14 @@ class Direct3DObject final : public IDirect3D7 {
   HRESULT STDMETHODCALLTYPE EnumZBufferFormats(REFCLSID deviceKind, LPD3DENUMPIXELFORMATSCALLBACK callback,
                                                LPVOID context) override {
     if (!callback) return DDERR_INVALIDPARAMS;
+    if (deviceKind == IID_IDirect3DHALDevice) {
+      if (!HardwareRendererChosen()) return D3DERR_INVALID_DEVICE;
+      for (const DDPIXELFORMAT& format : HalZBufferFormats) {
+        DDPIXELFORMAT copy = format;
+        if (callback(&copy, context) == DDENUMRET_CANCEL) break;
+      }
+      return D3D_OK;
+    }
     if (deviceKind != IID_IDirect3DRGBDevice) return D3DERR_INVALID_DEVICE;
     for (const DDPIXELFORMAT& format : ZBufferFormats) {
       DDPIXELFORMAT copy = format;  // the callback may overwrite what it is given

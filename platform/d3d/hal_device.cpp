@@ -1,0 +1,739 @@
+// hal_device.cpp: the COM face of the hardware device: the same argument
+// checks and state storage as the software device (device.cpp), Clear and
+// drawing done by OpenGL into the target's framebuffer (hal_targets.h), and
+// the pending-work hooks that put what was drawn into the surfaces' memory
+// before anybody else reads or writes it.
+//
+// The decisions of what to draw are the software device's own: the vertex
+// block (BuildVertexTransforms / BuildVertexLighting) and the raster block
+// (BuildRasterBlock) are made by the same functions, and the shaders
+// (hal_shaders.h) compute what ProcessVertex and the span loops do.
+//
+// Index:
+//   [SECTION] Device record
+//   [SECTION] Creation and lifetime
+//   [SECTION] Description and targets
+//   [SECTION] Framebuffer and hooks
+//   [SECTION] Scenes and Clear
+//   [SECTION] Transforms, material and lights
+//   [SECTION] Render and texture-stage state
+//   [SECTION] Drawing
+#include "d3d/hal_device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "d3d/hal_shaders.h"
+#include "d3d/hal_targets.h"
+#include "d3d/hal_textures.h"
+#include "d3d/output_merge.h"
+#include "d3d/render_state.h"
+#include "d3d/setup.h"
+#include "d3d/texture_sampler.h"
+#include "d3d/vertex_processing.h"
+#include "gl/gl_context.h"
+
+namespace {
+
+constexpr DWORD AddressCapsMirror = 0x2;  // D3DPTADDRESSCAPS_ beyond WRAP that d3dcaps.h does not name
+constexpr DWORD AddressCapsClamp = 0x4;
+constexpr DWORD FvfCapsOneTextureCoordinate = 1;
+constexpr DWORD MaxTextureSize = 4096;
+constexpr DWORD MaxVerticesPerDraw = 65536;  // all that 16-bit indices address
+
+DDPIXELFORMAT Depth(DWORD bits, DWORD mask) {
+  DDPIXELFORMAT f = {};
+  f.dwSize = sizeof(DDPIXELFORMAT);
+  f.dwFlags = DDPF_ZBUFFER;
+  f.dwZBufferBitDepth = bits;
+  f.dwZBitMask = mask;
+  return f;
+}
+
+bool IsTextureFormat(const DDPIXELFORMAT& format) {
+  SurfaceMemory probe = {};
+  probe.bits = reinterpret_cast<BYTE*>(&probe);  // any non-null address: only the format is examined
+  probe.width = probe.height = 1;
+  probe.format = format;
+  TextureView view;
+  return DescribeTexture(probe, nullptr, view);
+}
+
+bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
+
+GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
+  if (type == D3DPT_TRIANGLESTRIP) return GL_TRIANGLE_STRIP;
+  if (type == D3DPT_TRIANGLEFAN) return GL_TRIANGLE_FAN;
+  return GL_TRIANGLES;
+}
+
+class HalDevice;
+
+// What a surface's pending-work hook is handed: which plane to read back.
+struct HalHook {
+  HalDevice* device;
+  bool depth;
+};
+
+// [SECTION] Device record
+class HalDevice final : public IDirect3DDevice7 {
+ public:
+  HalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlContext* context)
+      : access_(access), context_(context), textures_(access) {
+    parent_ = parent;
+    if (parent_) parent_->AddRef();
+  }
+
+  HRESULT Initialise(IDirectDrawSurface7* target);
+  void ReadBack(bool depth);
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  // IDirect3DDevice7
+  HRESULT STDMETHODCALLTYPE GetCaps(LPD3DDEVICEDESC7 description) override;
+  HRESULT STDMETHODCALLTYPE EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) override;
+  HRESULT STDMETHODCALLTYPE SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) override;
+  HRESULT STDMETHODCALLTYPE GetRenderTarget(LPDIRECTDRAWSURFACE7* target) override;
+  HRESULT STDMETHODCALLTYPE SetViewport(LPD3DVIEWPORT7 viewport) override;
+  HRESULT STDMETHODCALLTYPE GetViewport(LPD3DVIEWPORT7 viewport) override;
+  HRESULT STDMETHODCALLTYPE BeginScene() override;
+  HRESULT STDMETHODCALLTYPE EndScene() override;
+  HRESULT STDMETHODCALLTYPE Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR colour, D3DVALUE z,
+                                  DWORD stencil) override;
+  HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) override;
+  HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) override;
+  HRESULT STDMETHODCALLTYPE SetMaterial(LPD3DMATERIAL7 material) override;
+  HRESULT STDMETHODCALLTYPE GetMaterial(LPD3DMATERIAL7 material) override;
+  HRESULT STDMETHODCALLTYPE SetLight(DWORD lightIndex, LPD3DLIGHT7 light) override;
+  HRESULT STDMETHODCALLTYPE GetLight(DWORD lightIndex, LPD3DLIGHT7 light) override;
+  HRESULT STDMETHODCALLTYPE LightEnable(DWORD lightIndex, BOOL enable) override;
+  HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD lightIndex, BOOL* enabled) override;
+  HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) override;
+  HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) override;
+  HRESULT STDMETHODCALLTYPE GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) override;
+  HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
+  HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) override;
+  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices,
+                                                 DWORD vertexCount, LPWORD indices, DWORD indexCount,
+                                                 DWORD flags) override;
+
+ private:
+  ~HalDevice();
+  HRESULT CheckTarget(IDirectDrawSurface7* target, IDirectDrawSurface7*& zBuffer, SurfaceMemory& memory) const;
+  HRESULT MakeGlObjects();
+  void DeleteGlObjects();
+  HRESULT UseTarget(IDirectDrawSurface7* target, IDirectDrawSurface7* zBuffer);
+  void ReadBackAll();
+  void ForgetHooks();
+  void Drew(bool colour, bool depth);
+  HRESULT PrepareTarget(bool colourOverwritten, bool depthOverwritten);
+  void StateChanged() { ++lightingSerial_; }
+  LightSlot* Light(DWORD index);
+
+  ULONG references_ = 1;
+  IDirect3D7* parent_ = nullptr;  // referenced
+  SurfaceAccess access_;
+  GlContext* context_;
+  IDirectDrawSurface7* target_ = nullptr;   // referenced
+  IDirectDrawSurface7* zBuffer_ = nullptr;  // referenced; null without one
+  IDirectDrawSurface7* stageTextures_[TextureStageCount] = {};  // referenced
+  DeviceState state_;
+  std::vector<LightSlot> lights_;  // by light index
+  DWORD enabledLights_ = 0;
+  bool inScene_ = false;
+  // Bumped by changes the lighting uniforms depend on; they are set again when it moved.
+  std::uint64_t lightingSerial_ = 1, lightingSent_ = 0;
+
+  // OpenGL's side.
+  HalProgram program_ = {};
+  GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+  HalTarget framebuffer_ = {};
+  HalTextures textures_;
+  HalHook colourHook_{this, false}, depthHook_{this, true};
+  bool colourHookSet_ = false, depthHookSet_ = false;
+  VertexTransforms transforms_ = {};
+  VertexLighting lighting_ = {};
+  RasterBlock raster_ = {};
+};
+
+void RunHook(void* context) {
+  const HalHook* hook = static_cast<const HalHook*>(context);
+  hook->device->ReadBack(hook->depth);
+}
+
+// [SECTION] Creation and lifetime
+HRESULT HalDevice::CheckTarget(IDirectDrawSurface7* target, IDirectDrawSurface7*& zBuffer,
+                               SurfaceMemory& memory) const {
+  if (!target || !access_.memory(target, memory)) return DDERR_INVALIDPARAMS;
+  DDSURFACEDESC2 description = {};
+  description.dwSize = sizeof description;
+  if (FAILED(target->GetSurfaceDesc(&description))) return DDERR_INVALIDPARAMS;
+  if (!(description.ddsCaps.dwCaps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
+  TargetFormat format;
+  if (!DescribeTargetFormat(memory.format, format)) return DDERR_INVALIDPIXELFORMAT;
+  zBuffer = access_.attachedZBuffer(target);
+  if (zBuffer) {
+    SurfaceMemory z;
+    if (!access_.memory(zBuffer, z) || !IsHalDepthFormat(z.format)) return DDERR_INVALIDPIXELFORMAT;
+    if (z.width < memory.width || z.height < memory.height) return DDERR_INVALIDPARAMS;
+  }
+  return D3D_OK;
+}
+
+HRESULT HalDevice::MakeGlObjects() {
+  if (!BuildHalProgram(program_)) return D3DERR_INVALID_DEVICE;
+  glGenVertexArrays(1, &vertexArray_);
+  glGenBuffers(1, &vertexBuffer_);
+  glGenBuffers(1, &indexBuffer_);
+  glBindVertexArray(vertexArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+  const GLsizei stride = sizeof(D3DVERTEX);
+  glEnableVertexAttribArray(HalPositionAttribute);
+  glVertexAttribPointer(HalPositionAttribute, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(HalNormalAttribute);
+  glVertexAttribPointer(HalNormalAttribute, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(D3DVERTEX, nx)));
+  glEnableVertexAttribArray(HalTexCoordAttribute);
+  glVertexAttribPointer(HalTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<const void*>(offsetof(D3DVERTEX, tu)));
+  // Flat shading takes a triangle's first vertex, as Direct3D does.
+  // FIXME: in a fan OpenGL's first vertex of triangle i is vertex i + 1, not 0.
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  glFrontFace(GL_CCW);  // drawn upside down: Direct3D's clockwise is OpenGL's counter-clockwise
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) return error == GL_OUT_OF_MEMORY ? DDERR_OUTOFVIDEOMEMORY : D3DERR_INVALID_DEVICE;
+  return D3D_OK;
+}
+
+void HalDevice::DeleteGlObjects() {
+  textures_.Clear();
+  DeleteHalTarget(framebuffer_);
+  if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
+  if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+  if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+  indexBuffer_ = vertexBuffer_ = vertexArray_ = 0;
+  DeleteHalProgram(program_);
+}
+
+HRESULT HalDevice::Initialise(IDirectDrawSurface7* target) {
+  IDirectDrawSurface7* zBuffer = nullptr;
+  SurfaceMemory memory;
+  const HRESULT result = CheckTarget(target, zBuffer, memory);
+  if (FAILED(result)) return result;
+  if (!MakeGlContextCurrent(context_)) return D3DERR_INVALID_DEVICE;
+  if (const HRESULT made = MakeGlObjects(); FAILED(made)) return made;
+  if (const HRESULT used = UseTarget(target, zBuffer); FAILED(used)) return used;
+  SetDefaultDeviceState(state_, zBuffer_ != nullptr, memory.width, memory.height);
+  return D3D_OK;
+}
+
+HalDevice::~HalDevice() {
+  if (MakeGlContextCurrent(context_)) {
+    ReadBackAll();  // what was drawn is the surfaces' own, whoever looks later
+    DeleteGlObjects();
+  }
+  ForgetHooks();
+  for (IDirectDrawSurface7*& texture : stageTextures_)
+    if (texture) texture->Release(), texture = nullptr;
+  if (zBuffer_) zBuffer_->Release();
+  if (target_) target_->Release();
+  if (parent_) parent_->Release();
+}
+
+HRESULT HalDevice::QueryInterface(REFIID riid, void** object) {
+  if (!object) return E_POINTER;
+  if (riid == IID_IDirect3DDevice7) {
+    *object = static_cast<IDirect3DDevice7*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *object = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG HalDevice::Release() {
+  const ULONG count = --references_;
+  if (count == 0) delete this;
+  return count;
+}
+
+// [SECTION] Description and targets
+HRESULT HalDevice::GetCaps(LPD3DDEVICEDESC7 d) {
+  if (!d) return DDERR_INVALIDPARAMS;
+  *d = D3DDEVICEDESC7{};
+  // Rasterized by the graphics card; transform and lighting run in its vertex
+  // shader, but the device is the HAL, not the T&L HAL, as src/ asks for.
+  d->dwDevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_TEXTUREVIDEOMEMORY;
+  d->dpcLineCaps.dwSize = sizeof(D3DPRIMCAPS);  // lines are not drawn: no line caps
+  D3DPRIMCAPS& tri = d->dpcTriCaps;
+  tri.dwSize = sizeof(D3DPRIMCAPS);
+  tri.dwMiscCaps = D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
+  tri.dwRasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_SUBPIXEL;
+  tri.dwZCmpCaps = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL | D3DPCMPCAPS_LESSEQUAL |
+                   D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL | D3DPCMPCAPS_GREATEREQUAL | D3DPCMPCAPS_ALWAYS;
+  tri.dwShadeCaps = D3DPSHADECAPS_COLORFLATRGB | D3DPSHADECAPS_COLORGOURAUDRGB;
+  tri.dwTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA;  // any size: OpenGL 3 has no power-of-two rule
+  tri.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST | D3DPTFILTERCAPS_LINEAR | D3DPTFILTERCAPS_MINFPOINT |
+                            D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+  tri.dwTextureAddressCaps = D3DPTADDRESSCAPS_WRAP | AddressCapsMirror | AddressCapsClamp;
+  d->dwDeviceRenderBitDepth = DDBD_16 | DDBD_32;
+  d->dwDeviceZBufferBitDepth = DDBD_16 | DDBD_32;
+  d->dwMinTextureWidth = d->dwMinTextureHeight = 1;
+  GLint largest = 0;
+  if (MakeGlContextCurrent(context_)) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  const DWORD maximum = std::min<DWORD>(MaxTextureSize, largest > 0 ? DWORD(largest) : 1024);
+  d->dwMaxTextureWidth = d->dwMaxTextureHeight = maximum;
+  d->dwMaxTextureRepeat = 0x8000;
+  d->dwMaxTextureAspectRatio = 0;
+  d->dwMaxAnisotropy = 1;
+  d->dvGuardBandLeft = d->dvGuardBandTop = d->dvGuardBandRight = d->dvGuardBandBottom = 0;  // clips to the view
+  d->dwFVFCaps = FvfCapsOneTextureCoordinate;
+  d->dwTextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
+  d->wMaxTextureBlendStages = 1;
+  d->wMaxSimultaneousTextures = 1;
+  d->dwMaxActiveLights = MaxActiveLights;
+  d->dvMaxVertexW = 1e10f;
+  d->deviceGUID = IID_IDirect3DHALDevice;
+  d->dwVertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
+  return D3D_OK;
+}
+
+HRESULT HalDevice::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
+  if (!callback) return DDERR_INVALIDPARAMS;
+  for (const DDPIXELFORMAT& format : TextureFormats) {  // every one goes up as RGBA8
+    DDPIXELFORMAT copy = format;
+    if (callback(&copy, context) == DDENUMRET_CANCEL) break;
+  }
+  return D3D_OK;
+}
+
+HRESULT HalDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
+  if (flags != 0) return DDERR_INVALIDPARAMS;
+  IDirectDrawSurface7* zBuffer = nullptr;
+  SurfaceMemory memory;
+  const HRESULT result = CheckTarget(target, zBuffer, memory);
+  if (FAILED(result)) return result;
+  if (!MakeGlContextCurrent(context_)) return DDERR_SURFACELOST;
+  if (const HRESULT used = UseTarget(target, zBuffer); FAILED(used)) return used;
+  const D3DVIEWPORT7& v = state_.viewport;
+  if (v.dwX + v.dwWidth > memory.width || v.dwY + v.dwHeight > memory.height)
+    state_.viewport = {0, 0, memory.width, memory.height, v.dvMinZ, v.dvMaxZ};
+  StateChanged();
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) {
+  if (!target) return DDERR_INVALIDPARAMS;
+  *target = target_;
+  target_->AddRef();
+  return D3D_OK;
+}
+
+HRESULT HalDevice::SetViewport(LPD3DVIEWPORT7 viewport) {
+  if (!viewport) return DDERR_INVALIDPARAMS;
+  SurfaceMemory memory;
+  if (!access_.memory(target_, memory)) return DDERR_INVALIDPARAMS;
+  const D3DVIEWPORT7& v = *viewport;
+  if (v.dwWidth == 0 || v.dwHeight == 0) return DDERR_INVALIDPARAMS;
+  if (v.dwX > memory.width || v.dwWidth > memory.width - v.dwX) return DDERR_INVALIDPARAMS;
+  if (v.dwY > memory.height || v.dwHeight > memory.height - v.dwY) return DDERR_INVALIDPARAMS;
+  if (!InUnitRange(v.dvMinZ) || !InUnitRange(v.dvMaxZ)) return DDERR_INVALIDPARAMS;
+  state_.viewport = v;
+  StateChanged();
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetViewport(LPD3DVIEWPORT7 viewport) {
+  if (!viewport) return DDERR_INVALIDPARAMS;
+  *viewport = state_.viewport;
+  return D3D_OK;
+}
+
+// [SECTION] Framebuffer and hooks
+// The old target's drawing goes into its memory first; the new one gets a
+// framebuffer of its own (a new z-buffer may have been attached since).
+HRESULT HalDevice::UseTarget(IDirectDrawSurface7* target, IDirectDrawSurface7* zBuffer) {
+  ReadBackAll();
+  ForgetHooks();
+  HalTarget made;
+  if (const HRESULT result = CreateHalTarget(made, access_, target, zBuffer); FAILED(result)) return result;
+  DeleteHalTarget(framebuffer_);
+  framebuffer_ = std::move(made);
+  target->AddRef();
+  if (zBuffer) zBuffer->AddRef();
+  if (zBuffer_) zBuffer_->Release();
+  if (target_) target_->Release();
+  target_ = target;
+  zBuffer_ = zBuffer;
+  return D3D_OK;
+}
+
+// Runs inside DirectDraw calls on the surface: reads, never releases.
+void HalDevice::ReadBack(bool depth) {
+  (depth ? depthHookSet_ : colourHookSet_) = false;
+  if (!MakeGlContextCurrent(context_)) return;
+  ReadBackHalPlane(framebuffer_, access_, depth);
+}
+
+void HalDevice::ReadBackAll() {
+  ForgetHooks();
+  if (!MakeGlContextCurrent(context_)) return;
+  ReadBackHalPlane(framebuffer_, access_, false);
+  ReadBackHalPlane(framebuffer_, access_, true);
+}
+
+void HalDevice::ForgetHooks() {
+  if (colourHookSet_ && framebuffer_.colour.surface) access_.clearPendingWork(framebuffer_.colour.surface, &colourHook_);
+  if (depthHookSet_ && framebuffer_.depth.surface) access_.clearPendingWork(framebuffer_.depth.surface, &depthHook_);
+  colourHookSet_ = depthHookSet_ = false;
+}
+
+// The framebuffer is ahead of the memory: whoever uses the memory next has
+// it read back first. A surface that cannot carry the hook (locked, a device
+// context out) is read back at once.
+void HalDevice::Drew(bool colour, bool depth) {
+  const auto hook = [this](HalPlane& plane, HalHook& context, bool& set, bool isDepth) {
+    plane.ahead = true;
+    if (set) return;
+    set = access_.setPendingWork && access_.setPendingWork(plane.surface, &RunHook, &context);
+    if (!set) ReadBackHalPlane(framebuffer_, access_, isDepth);
+  };
+  if (colour) hook(framebuffer_.colour, colourHook_, colourHookSet_, false);
+  if (depth && framebuffer_.depth.surface) hook(framebuffer_.depth, depthHook_, depthHookSet_, true);
+}
+
+HRESULT HalDevice::PrepareTarget(bool colourOverwritten, bool depthOverwritten) {
+  if (!MakeGlContextCurrent(context_)) return DDERR_SURFACELOST;
+  if (const HRESULT c = SyncHalPlane(framebuffer_, access_, false, colourOverwritten); FAILED(c)) return c;
+  if (const HRESULT z = SyncHalPlane(framebuffer_, access_, true, depthOverwritten); FAILED(z)) return z;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.framebuffer);
+  return D3D_OK;
+}
+
+// [SECTION] Scenes and Clear
+HRESULT HalDevice::BeginScene() {
+  if (inScene_) return D3DERR_SCENE_IN_SCENE;
+  SurfaceMemory memory;
+  if (!access_.memory(target_, memory) || memory.lost || !memory.bits) return DDERR_SURFACELOST;
+  if (!MakeGlContextCurrent(context_)) return DDERR_SURFACELOST;
+  textures_.ForgetUnused();
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT HalDevice::EndScene() {
+  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+  inScene_ = false;
+  if (MakeGlContextCurrent(context_)) glFlush();  // the driver starts on the frame while the caller goes on
+  return D3D_OK;
+}
+
+HRESULT HalDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD) {
+  if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return DDERR_INVALIDPARAMS;
+  if (rectCount > 0 && !rects) return DDERR_INVALIDPARAMS;
+  if ((flags & D3DCLEAR_ZBUFFER) && !zBuffer_) return D3DERR_ZBUFFER_NOTPRESENT;
+  if (flags & D3DCLEAR_STENCIL) return DDERR_INVALIDPARAMS;  // no z-buffer format has stencil bits to clear
+  if ((flags & D3DCLEAR_ZBUFFER) && !InUnitRange(z)) return DDERR_INVALIDPARAMS;
+  SurfaceMemory target;
+  if (!access_.memory(target_, target) || target.lost || !target.bits) return DDERR_SURFACELOST;
+
+  // Every rectangle is cut to the viewport; no rectangles means the whole viewport.
+  const D3DVIEWPORT7& v = state_.viewport;
+  const RECT viewport = {LONG(v.dwX), LONG(v.dwY), LONG(v.dwX + v.dwWidth), LONG(v.dwY + v.dwHeight)};
+  const bool wholeView = v.dwX == 0 && v.dwY == 0 && v.dwWidth == framebuffer_.width && v.dwHeight == framebuffer_.height;
+  bool whole = false;  // one rectangle covers the whole target
+  if (wholeView && rectCount == 0) whole = true;
+  for (DWORD i = 0; i < rectCount && !whole; ++i)
+    whole = wholeView && rects[i].x1 <= 0 && rects[i].y1 <= 0 && rects[i].x2 >= viewport.right &&
+            rects[i].y2 >= viewport.bottom;
+  // A clear of all of a plane makes what its memory held moot: the saver's
+  // every frame starts so, and uploads nothing.
+  const bool colourOverwritten = whole && (flags & D3DCLEAR_TARGET);
+  const bool depthOverwritten = whole && (flags & D3DCLEAR_ZBUFFER);
+  if (const HRESULT ready = PrepareTarget(colourOverwritten, depthOverwritten); FAILED(ready)) return ready;
+
+  const bool alpha = framebuffer_.colourFormat.bits[3] != 0;
+  glClearColor(float((colour >> 16) & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+               float(colour & 0xFF) / 255.0f, alpha ? float(colour >> 24) / 255.0f : 0.0f);
+  glClearDepth(z);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
+  if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
+  glEnable(GL_SCISSOR_TEST);
+  const DWORD total = rectCount == 0 ? 1 : rectCount;
+  for (DWORD i = 0; i < total; ++i) {
+    RECT r = viewport;
+    if (rectCount > 0) {
+      r.left = std::max(r.left, rects[i].x1), r.top = std::max(r.top, rects[i].y1);
+      r.right = std::min(r.right, rects[i].x2), r.bottom = std::min(r.bottom, rects[i].y2);
+    }
+    if (r.left >= r.right || r.top >= r.bottom) continue;
+    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);  // row 0 is the top: no flip
+    glClear(mask);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  Drew((flags & D3DCLEAR_TARGET) != 0, (flags & D3DCLEAR_ZBUFFER) != 0);
+  return D3D_OK;
+}
+
+// [SECTION] Transforms, material and lights
+HRESULT HalDevice::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
+  if (!matrix) return DDERR_INVALIDPARAMS;
+  switch (state) {
+    case D3DTRANSFORMSTATE_WORLD: state_.world = *matrix; break;
+    case D3DTRANSFORMSTATE_VIEW: state_.view = *matrix, ++lightingSerial_; break;  // lights are kept in camera space
+    case D3DTRANSFORMSTATE_PROJECTION: state_.projection = *matrix; break;
+    default: return DDERR_INVALIDPARAMS;  // vertex blending and texture transforms are not offered
+  }
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
+  if (!matrix) return DDERR_INVALIDPARAMS;
+  switch (state) {
+    case D3DTRANSFORMSTATE_WORLD: *matrix = state_.world; return D3D_OK;
+    case D3DTRANSFORMSTATE_VIEW: *matrix = state_.view; return D3D_OK;
+    case D3DTRANSFORMSTATE_PROJECTION: *matrix = state_.projection; return D3D_OK;
+    default: return DDERR_INVALIDPARAMS;
+  }
+}
+
+HRESULT HalDevice::SetMaterial(LPD3DMATERIAL7 material) {
+  if (!material) return DDERR_INVALIDPARAMS;
+  state_.material = *material;
+  ++lightingSerial_;
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetMaterial(LPD3DMATERIAL7 material) {
+  if (!material) return DDERR_INVALIDPARAMS;
+  *material = state_.material;
+  return D3D_OK;
+}
+
+LightSlot* HalDevice::Light(DWORD index) {
+  if (index >= MaxLightIndex) return nullptr;
+  if (index >= lights_.size()) lights_.resize(index + 1, LightSlot{D3DLIGHT7{}, false, false});
+  return &lights_[index];
+}
+
+HRESULT HalDevice::SetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
+  if (!light || lightIndex >= MaxLightIndex) return DDERR_INVALIDPARAMS;
+  const HRESULT valid = ValidateLight(*light);
+  if (FAILED(valid)) return valid;
+  LightSlot* slot = Light(lightIndex);
+  slot->light = *light;
+  slot->present = true;
+  ++lightingSerial_;
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
+  if (!light || lightIndex >= lights_.size() || !lights_[lightIndex].present) return DDERR_INVALIDPARAMS;
+  *light = lights_[lightIndex].light;
+  return D3D_OK;
+}
+
+HRESULT HalDevice::LightEnable(DWORD lightIndex, BOOL enable) {
+  if (lightIndex >= MaxLightIndex) return DDERR_INVALIDPARAMS;
+  LightSlot* slot = Light(lightIndex);
+  if (!slot->present) {  // enabling an index never set creates the default light there
+    slot->light = DefaultLight();
+    slot->present = true;
+  }
+  const bool on = enable != FALSE;
+  if (on == slot->enabled) return D3D_OK;
+  if (on && enabledLights_ >= MaxActiveLights) return D3DERR_LIGHT_SET_FAILED;
+  slot->enabled = on;
+  enabledLights_ += on ? 1 : -1;
+  ++lightingSerial_;
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetLightEnable(DWORD lightIndex, BOOL* enabled) {
+  if (!enabled || lightIndex >= lights_.size() || !lights_[lightIndex].present) return DDERR_INVALIDPARAMS;
+  *enabled = lights_[lightIndex].enabled ? TRUE : FALSE;
+  return D3D_OK;
+}
+
+// [SECTION] Render and texture-stage state
+HRESULT HalDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+  const DWORD index = static_cast<DWORD>(state);
+  if (index == 0 || index >= RenderStateCount) return DDERR_INVALIDPARAMS;
+  switch (state) {  // the same values as the software device: those it draws with must mean something
+    case D3DRENDERSTATE_CULLMODE:
+      if (value < D3DCULL_NONE || value > D3DCULL_CCW) return DDERR_INVALIDPARAMS;
+      break;
+    case D3DRENDERSTATE_ZFUNC:
+      if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return DDERR_INVALIDPARAMS;
+      break;
+    case D3DRENDERSTATE_SHADEMODE:
+      if (value < D3DSHADE_FLAT || value > 3) return DDERR_INVALIDPARAMS;  // 3, Phong, shades as Gouraud
+      break;
+    case D3DRENDERSTATE_FILLMODE:
+      if (value < D3DFILL_POINT || value > D3DFILL_SOLID) return DDERR_INVALIDPARAMS;
+      break;
+    case D3DRENDERSTATE_ZENABLE:
+      if (value > 2) return DDERR_INVALIDPARAMS;
+      break;
+    default:
+      break;
+  }
+  // FIXME: as on the software device, fill modes other than solid, alpha
+  // testing and blending, fog, stencil, colour keying and affine texturing
+  // are kept for GetRenderState but not drawn; nothing in the saver sets them.
+  state_.renderStates[index] = value;
+  StateChanged();
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
+  const DWORD index = static_cast<DWORD>(state);
+  if (!value || index == 0 || index >= RenderStateCount) return DDERR_INVALIDPARAMS;
+  *value = state_.renderStates[index];
+  return D3D_OK;
+}
+
+HRESULT HalDevice::SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) {
+  if (stage >= TextureStageCount) return DDERR_INVALIDPARAMS;
+  if (texture) {
+    SurfaceMemory memory;
+    if (!access_.memory(texture, memory)) return DDERR_INVALIDPARAMS;
+    if (!IsTextureFormat(memory.format)) return DDERR_INVALIDPIXELFORMAT;
+    texture->AddRef();
+  }
+  // FIXME: stages 1..7 keep their textures but are not drawn (GetCaps reports one stage).
+  if (stageTextures_[stage]) stageTextures_[stage]->Release();
+  stageTextures_[stage] = texture;
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) {
+  if (!texture || stage >= TextureStageCount) return DDERR_INVALIDPARAMS;
+  *texture = stageTextures_[stage];
+  if (*texture) (*texture)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT HalDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
+  const DWORD index = static_cast<DWORD>(state);
+  if (stage >= TextureStageCount || index == 0 || index >= TextureStageStateCount) return DDERR_INVALIDPARAMS;
+  state_.stageStates[stage][index] = value;
+  if (state == D3DTSS_ADDRESS) {  // the combined address mode sets both directions
+    state_.stageStates[stage][D3DTSS_ADDRESSU] = value;
+    state_.stageStates[stage][D3DTSS_ADDRESSV] = value;
+  }
+  return D3D_OK;
+}
+
+HRESULT HalDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) {
+  const DWORD index = static_cast<DWORD>(state);
+  if (!value || stage >= TextureStageCount || index == 0 || index >= TextureStageStateCount)
+    return DDERR_INVALIDPARAMS;
+  *value = state_.stageStates[stage][index];
+  return D3D_OK;
+}
+
+// [SECTION] Drawing
+HRESULT HalDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices,
+                                        DWORD vertexCount, LPWORD indices, DWORD indexCount, DWORD) {
+  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
+  switch (type) {
+    case D3DPT_TRIANGLELIST:
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN:
+      break;
+    default:
+      return D3DERR_INVALIDPRIMITIVETYPE;  // FIXME: points and lines are not drawn; the saver draws triangles only
+  }
+  if (vertexFormat != D3DFVF_VERTEX) return D3DERR_INVALIDVERTEXFORMAT;  // FIXME: pre-lit, pre-transformed
+  if (vertexCount == 0 || indexCount == 0) return D3D_OK;
+  if (!vertices || !indices || vertexCount > MaxVerticesPerDraw) return DDERR_INVALIDPARAMS;
+  if (type == D3DPT_TRIANGLELIST && indexCount % 3 != 0) return DDERR_INVALIDPARAMS;
+  DWORD largest = 0;
+  for (DWORD i = 0; i < indexCount; ++i) largest = std::max<DWORD>(largest, indices[i]);
+  if (largest >= vertexCount) return DDERR_INVALIDPARAMS;  // would read past the vertices
+
+  if (const HRESULT ready = PrepareTarget(false, false); FAILED(ready)) return ready;
+  glUseProgram(program_.program);
+  BuildVertexTransforms(transforms_, state_);
+  SetHalTransforms(program_, transforms_, state_.viewport);
+  if (lightingSent_ != lightingSerial_) {
+    BuildVertexLighting(lighting_, state_, lights_.data(), lights_.size());
+    SetHalLighting(program_, lighting_);
+    lightingSent_ = lightingSerial_;
+  }
+  // The texture decides what the stage reads, so it is bound before the block is made.
+  bool textured = false;
+  IDirectDrawSurface7* texture = stageTextures_[0];
+  if (texture) {
+    BuildRasterBlock(raster_, state_, zBuffer_ != nullptr, 0);
+    if (raster_.textured) {
+      if (const HRESULT bound = textures_.Bind(texture, raster_.sampler, textured); FAILED(bound)) return bound;
+    }
+  }
+  BuildRasterBlock(raster_, state_, zBuffer_ != nullptr, textured ? 0 : -1);
+  const int* channelBits = framebuffer_.colourFormat.bytesPerPixel == 2 ? framebuffer_.colourFormat.bits : nullptr;
+  SetHalRaster(program_, raster_, channelBits);
+
+  const D3DVIEWPORT7& v = state_.viewport;
+  glViewport(GLint(v.dwX), GLint(v.dwY), GLsizei(v.dwWidth), GLsizei(v.dwHeight));  // row 0 is the top: no flip
+  glDepthRange(v.dvMinZ, v.dvMaxZ);
+  if (raster_.cullMode == D3DCULL_NONE) {
+    glDisable(GL_CULL_FACE);
+  } else {
+    glEnable(GL_CULL_FACE);
+    glCullFace(raster_.cullMode == D3DCULL_CCW ? GL_BACK : GL_FRONT);
+  }
+  if (raster_.depthTest) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_NEVER + (raster_.depthFunction - D3DCMP_NEVER));  // the two lists run in the same order
+    glDepthMask(raster_.depthWrite ? GL_TRUE : GL_FALSE);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, framebuffer_.colourFormat.bits[3] ? GL_TRUE : GL_FALSE);
+
+  glBindVertexArray(vertexArray_);
+  glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(D3DVERTEX)), vertices, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(WORD)), indices, GL_STREAM_DRAW);
+  glDrawElements(PrimitiveMode(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
+  const GLenum error = glGetError();
+  if (error == GL_OUT_OF_MEMORY) return DDERR_OUTOFVIDEOMEMORY;
+  Drew(true, raster_.depthWrite);
+  return error == GL_NO_ERROR ? D3D_OK : DDERR_GENERIC;
+}
+
+}  // namespace
+
+const DDPIXELFORMAT HalZBufferFormats[HalZBufferFormatCount] = {
+    Depth(16, 0xFFFF),
+    Depth(32, 0xFFFFFF00u),  // 24 bits of depth in the top of 32
+};
+
+HRESULT CreateHalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlContext* context,
+                        IDirectDrawSurface7* target, IDirect3DDevice7** device) {
+  if (!device) return DDERR_INVALIDPARAMS;
+  *device = nullptr;
+  if (!context) return D3DERR_INVALID_DEVICE;
+  auto* created = new (std::nothrow) HalDevice(parent, access, context);
+  if (!created) return DDERR_OUTOFMEMORY;
+  const HRESULT result = created->Initialise(target);
+  if (FAILED(result)) {
+    created->Release();
+    return result;
+  }
+  *device = created;
+  return D3D_OK;
+}
