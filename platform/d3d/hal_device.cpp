@@ -153,6 +153,7 @@ class HalDevice final : public IDirect3DDevice7 {
 
   // OpenGL's side.
   HalProgram program_ = {};
+  bool clipControl_ = false;  // Direct3D's clip conventions are set (hal_shaders.cpp)
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   HalTarget framebuffer_ = {};
   HalTextures textures_;
@@ -207,7 +208,12 @@ HRESULT HalDevice::MakeGlObjects() {
   // Flat shading takes a triangle's first vertex, as Direct3D does.
   // FIXME: in a fan OpenGL's first vertex of triangle i is vertex i + 1, not 0.
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-  glFrontFace(GL_CCW);  // drawn upside down: Direct3D's clockwise is OpenGL's counter-clockwise
+  clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
+  if (clipControl_) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  // Clockwise on Direct3D's screen (y down) is what OpenGL calls front: with
+  // the origin at the top its winding is taken as Direct3D's; turned over by
+  // the shader, the other way round.
+  glFrontFace(clipControl_ ? GL_CW : GL_CCW);
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) return error == GL_OUT_OF_MEMORY ? DDERR_OUTOFVIDEOMEMORY : D3DERR_INVALID_DEVICE;
   return D3D_OK;
@@ -432,6 +438,9 @@ HRESULT HalDevice::BeginScene() {
 HRESULT HalDevice::EndScene() {
   if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
   inScene_ = false;
+  SurfaceMemory memory;
+  if (!access_.memory(target_, memory) || memory.lost || !memory.bits)
+    return DDERR_SURFACELOST;  // the scene's drawing is gone with the target's memory
   if (MakeGlContextCurrent(context_)) glFlush();  // the driver starts on the frame while the caller goes on
   return D3D_OK;
 }
@@ -667,7 +676,7 @@ HRESULT HalDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexForma
   if (const HRESULT ready = PrepareTarget(false, false); FAILED(ready)) return ready;
   glUseProgram(program_.program);
   BuildVertexTransforms(transforms_, state_);
-  SetHalTransforms(program_, transforms_, state_.viewport);
+  SetHalTransforms(program_, transforms_, state_.viewport, clipControl_);
   if (lightingSent_ != lightingSerial_) {
     BuildVertexLighting(lighting_, state_, lights_.data(), lights_.size());
     SetHalLighting(program_, lighting_);

@@ -4,10 +4,12 @@
 // by the material; matrices go up as Direct3D stores them (rows), which GLSL
 // reads as the transpose, so `M * v` there is Direct3D's `v * M`.
 //
-// Clip space differs from Direct3D's in two ways the vertex shader undoes:
-// z runs -w..w rather than 0..w, and window y grows the other way; the
-// image is drawn upside down so that row 0 of the framebuffer is the top row
-// of the surface.
+// Where the driver has clip control (GL 4.5, ARB_clip_control), the device
+// sets Direct3D's conventions there (origin at the top left, z 0..w) and the
+// vertex shader passes clip space through. Without it the shader converts:
+// y turned over so that row 0 of the framebuffer is still the top row, and
+// z from 0..w to -w..w. Only with clip control does the rasterizer's
+// top-left fill rule fall on the same pixels as Direct3D's.
 #include "d3d/hal_shaders.h"
 
 #include <cstdio>
@@ -23,6 +25,7 @@ uniform mat4 worldViewProjection;
 uniform mat4 worldView;
 uniform mat3 normalMatrix;
 uniform vec2 pixelOffset;   // half a pixel in normalised device units
+uniform bool convertClip;   // no clip control: turn y over and z into -w..w
 
 uniform bool lighting;
 uniform bool specularOn;
@@ -42,17 +45,26 @@ uniform vec3 lightAmbient[8];
 uniform vec3 lightDiffuse[8];
 uniform vec3 lightSpecular[8];
 
-noperspective out vec4 diffuse;    // Gouraud colours are linear on the screen
-noperspective out vec3 specular;
+// Gouraud colours are linear on the screen. They go out multiplied by w,
+// with w beside them: perspective-correct interpolation of both, divided,
+// is linear on the screen, and where the clipper cuts an edge behind the
+// eye it interpolates them in clip space, as the software device's clipper
+// does, instead of through window coordinates that do not exist there
+// (what noperspective outputs get, and black is what it gave).
+out vec4 diffuseW;
+out vec3 specularW;
+out float clipW;
 flat out vec4 flatDiffuse;
 flat out vec3 flatSpecular;
 out vec2 uv;                       // texture coordinates are perspective-correct
 
 void main() {
   vec4 clip = worldViewProjection * vec4(position, 1.0);
-  clip.y = -clip.y;
+  if (convertClip) {
+    clip.y = -clip.y;
+    clip.z = 2.0 * clip.z - clip.w;
+  }
   clip.xy += pixelOffset * clip.w;
-  clip.z = 2.0 * clip.z - clip.w;
   gl_Position = clip;
   uv = texCoord;
 
@@ -101,16 +113,18 @@ void main() {
     colour = vec4(clamp(sum, 0.0, 1.0), alpha);
     highlight = clamp(highlight, 0.0, 1.0);
   }
-  diffuse = colour;
-  specular = highlight;
+  diffuseW = colour * clip.w;
+  specularW = highlight * clip.w;
+  clipW = clip.w;
   flatDiffuse = colour;
   flatSpecular = highlight;
 }
 )";
 
 const char* const FragmentSource = R"(#version 330 core
-noperspective in vec4 diffuse;
-noperspective in vec3 specular;
+in vec4 diffuseW;
+in vec3 specularW;
+in float clipW;
 flat in vec4 flatDiffuse;
 flat in vec3 flatSpecular;
 in vec2 uv;
@@ -140,8 +154,8 @@ float Quantise(float c, int bits, float term) {
 }
 
 void main() {
-  vec4 d = flatShade ? flatDiffuse : diffuse;
-  vec3 s = flatShade ? flatSpecular : specular;
+  vec4 d = flatShade ? flatDiffuse : diffuseW / clipW;
+  vec3 s = flatShade ? flatSpecular : specularW / clipW;
   vec4 t = textured ? texture(stage0, uv) : vec4(1.0);
   vec3 rgb = colourSource == 1 ? t.rgb : (colourSource == 2 ? t.rgb * d.rgb : (colourSource == 3 ? vec3(1.0) : d.rgb));
   float a = alphaSource == 1 ? t.a : (alphaSource == 2 ? t.a * d.a : (alphaSource == 3 ? 1.0 : d.a));
@@ -202,6 +216,7 @@ bool BuildHalProgram(HalProgram& p) {
   p.worldView = at("worldView");
   p.normalMatrix = at("normalMatrix");
   p.pixelOffset = at("pixelOffset");
+  p.convertClip = at("convertClip");
   p.lighting = at("lighting");
   p.specular = at("specularOn");
   p.localViewer = at("localViewer");
@@ -237,12 +252,25 @@ void DeleteHalProgram(HalProgram& p) {
   p = HalProgram{};
 }
 
-void SetHalTransforms(const HalProgram& p, const VertexTransforms& t, const D3DVIEWPORT7& viewport) {
+void SetHalTransforms(const HalProgram& p, const VertexTransforms& t, const D3DVIEWPORT7& viewport, bool clipControl) {
   glUniformMatrix4fv(p.worldViewProjection, 1, GL_FALSE, &t.worldViewProjection._11);
   glUniformMatrix4fv(p.worldView, 1, GL_FALSE, &t.worldView._11);
   glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &t.normalMatrix[0][0]);
-  // Direct3D samples pixel x at x, OpenGL at x + 0.5: the picture moves half a pixel.
-  glUniform2f(p.pixelOffset, 1.0f / static_cast<float>(viewport.dwWidth), 1.0f / static_cast<float>(viewport.dwHeight));
+  glUniform1i(p.convertClip, !clipControl);
+  // Direct3D samples pixel (x, y) at (x, y), OpenGL at (x + 0.5, y + 0.5): the
+  // picture moves half a pixel right and down (down is -y in clip space
+  // with the origin at the top, +y once the shader turned y over). A little
+  // less than half: OpenGL then samples just right of and below Direct3D's
+  // centres, so a centre exactly on an edge falls inside for top and left
+  // edges only, which is Direct3D's fill rule whatever rule the rasterizer
+  // keeps for such centres. The y part is one step of the usual 8-bit
+  // subpixel grid; the x part, twice that, keeps the rule for edges up to
+  // twice as wide as they are steep, and moves texture samples too little
+  // for an 8-bit filter weight to see.
+  constexpr float right = 0.5f - 2.0f / 256.0f, down = 0.5f - 1.0f / 256.0f;
+  const float sign = clipControl ? -1.0f : 1.0f;
+  glUniform2f(p.pixelOffset, 2.0f * right / static_cast<float>(viewport.dwWidth),
+              sign * 2.0f * down / static_cast<float>(viewport.dwHeight));
 }
 
 void SetHalLighting(const HalProgram& p, const VertexLighting& l) {

@@ -20,7 +20,7 @@ inline constexpr GLuint HalTexCoordAttribute = 2;
 struct HalProgram {
   GLuint program;
   // Uniform locations, by what they hold.
-  GLint worldViewProjection, worldView, normalMatrix, pixelOffset;
+  GLint worldViewProjection, worldView, normalMatrix, pixelOffset, convertClip;
   GLint lighting, specular, localViewer, normalize, base, alpha, power, lightCount;
   GLint lightType, lightPosition, lightToLight, lightAxis, lightAttenuation, lightCone, lightAmbient, lightDiffuse,
       lightSpecular;
@@ -33,8 +33,10 @@ bool BuildHalProgram(HalProgram& program);
 void DeleteHalProgram(HalProgram& program);
 
 // The uniforms of one draw: the matrices, with the half-pixel shift that puts
-// pixel centres on integer coordinates as Direct3D has them.
-void SetHalTransforms(const HalProgram& program, const VertexTransforms& transforms, const D3DVIEWPORT7& viewport);
+// pixel centres on integer coordinates as Direct3D has them. `clipControl`:
+// the context has Direct3D's clip conventions set (hal_shaders.cpp).
+void SetHalTransforms(const HalProgram& program, const VertexTransforms& transforms, const D3DVIEWPORT7& viewport,
+                      bool clipControl);
 void SetHalLighting(const HalProgram& program, const VertexLighting& lighting);
 // `channelBits`: red, green, blue widths of a 16-bit target; null for 32 bits.
 void SetHalRaster(const HalProgram& program, const RasterBlock& block, const int* channelBits);

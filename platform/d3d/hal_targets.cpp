@@ -143,6 +143,12 @@ void ReadBackHalPlane(HalTarget& t, const SurfaceAccess& access, bool depth) {
     glPixelStorei(GL_PACK_ROW_LENGTH, m.pitch / t.depthFormat.bytesPerPixel);
     glReadPixels(0, 0, GLsizei(t.width), GLsizei(t.height), GL_DEPTH_COMPONENT,
                  narrow ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, m.bits);
+    if (!narrow) {  // 24 bits widened to 32 repeat their top byte below them; the format holds 24
+      for (DWORD y = 0; y < t.height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(m.bits + std::ptrdiff_t(y) * m.pitch);
+        for (DWORD x = 0; x < t.width; ++x) row[x] &= t.depthFormat.mask;
+      }
+    }
   } else if (t.colourFormat.bytesPerPixel == 4) {
     glPixelStorei(GL_PACK_ROW_LENGTH, m.pitch / 4);
     glReadPixels(0, 0, GLsizei(t.width), GLsizei(t.height), GL_BGRA, GL_UNSIGNED_BYTE, m.bits);
