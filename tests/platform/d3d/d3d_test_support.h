@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,19 @@ inline const DDPIXELFORMAT& FormatX1R5G5B5() { return TextureFormats[1]; }
 
 inline constexpr DWORD TargetCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
 
+// The two devices that the suites below run against: the software device,
+// and the HAL on OpenGL (in these tests Mesa's llvmpipe, which CTest lets
+// count as hardware with QUORVELLAN_SOFTWARE_GL=1).
+enum class DeviceKind { Software, Hal };
+
+inline const GUID& DeviceGuid(DeviceKind kind) {
+  return kind == DeviceKind::Hal ? IID_IDirect3DHALDevice : IID_IDirect3DRGBDevice;
+}
+
+inline std::string DeviceKindName(const ::testing::TestParamInfo<DeviceKind>& info) {
+  return info.param == DeviceKind::Hal ? "Hal" : "Software";
+}
+
 // A device on a memory target, with or without an attached z-buffer.
 struct TestDevice {
   MemorySurface* target = nullptr;
@@ -37,15 +51,23 @@ struct TestDevice {
   IDirect3D7* direct3D = nullptr;
   IDirect3DDevice7* device = nullptr;
 
-  TestDevice(DWORD width, DWORD height, const DDPIXELFORMAT& format, const DDPIXELFORMAT* zFormat, unsigned threads = 0) {
+  TestDevice(DWORD width, DWORD height, const DDPIXELFORMAT& format, const DDPIXELFORMAT* zFormat, unsigned threads = 0)
+      : TestDevice(DeviceKind::Software, width, height, format, zFormat) {
+    if (device && threads) SetSoftwareDeviceThreads(device, threads);
+  }
+  TestDevice(DeviceKind kind, DWORD width, DWORD height, const DDPIXELFORMAT& format, const DDPIXELFORMAT* zFormat) {
     target = new MemorySurface(width, height, format, TargetCaps);
     if (zFormat) {
       zBuffer = new MemorySurface(width, height, *zFormat, DDSCAPS_ZBUFFER);
       target->AddAttachedSurface(zBuffer);
     }
     CreateDirect3DObject(nullptr, MemorySurfaceAccess(), &direct3D);
-    if (FAILED(direct3D->CreateDevice(IID_IDirect3DRGBDevice, target, &device))) device = nullptr;
-    if (device && threads) SetSoftwareDeviceThreads(device, threads);
+    const HRESULT created = direct3D->CreateDevice(DeviceGuid(kind), target, &device);
+    if (FAILED(created)) {
+      device = nullptr;
+      ADD_FAILURE() << "no " << (kind == DeviceKind::Hal ? "HAL" : "software") << " device: 0x" << std::hex
+                    << static_cast<unsigned long>(static_cast<DWORD>(created));
+    }
   }
   ~TestDevice() {
     if (device) device->Release();
@@ -130,3 +152,60 @@ inline std::string ReferencePath(const std::string& name) {
 inline void ExpectMatchesReference(const std::string& name, const Image& image) {
   ExpectMatchesReferenceFile(ReferencePath(name), name, image);
 }
+
+// The references are the software device's pictures, exactly. The HAL's
+// rasterizer breaks ties its own way: colours exactly between two 8-bit
+// values, and edges or texel boundaries through a pixel centre, which the
+// symmetric test pictures have many of. So each HAL pixel is taken against
+// the nearest of the reference's pixels within one pixel of it (a boundary
+// may move by one pixel, nothing may move further), and the picture is held
+// to a bound: a mean of those largest channel differences of at most 1, and
+// at most 1 pixel in 64 more than 8 away.
+inline void ExpectMatchesReference(DeviceKind kind, const std::string& name, const Image& image) {
+  if (kind == DeviceKind::Software || Regenerating()) {
+    if (kind == DeviceKind::Software) ExpectMatchesReference(name, image);
+    return;
+  }
+  Image reference;
+  ASSERT_TRUE(ReadPpm(ReferencePath(name), reference)) << "missing reference image " << name;
+  ASSERT_EQ(reference.width, image.width) << name;
+  ASSERT_EQ(reference.height, image.height) << name;
+  double total = 0;
+  int far = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb p = image.At(x, y);
+      int nearest = 256;
+      for (int ry = std::max(0, y - 1); ry <= std::min(image.height - 1, y + 1); ++ry)
+        for (int rx = std::max(0, x - 1); rx <= std::min(image.width - 1, x + 1); ++rx) {
+          const Rgb r = reference.At(rx, ry);
+          const int d = std::max({std::abs(p.r - r.r), std::abs(p.g - r.g), std::abs(p.b - r.b)});
+          nearest = std::min(nearest, d);
+        }
+      total += nearest;
+      far += nearest > 8;
+    }
+  const int pixels = image.width * image.height;
+  const double mean = total / pixels;
+  if (mean > 1.0 || far * 64 > pixels) {
+    WritePpm(name + ".hal.actual.ppm", image);
+    ADD_FAILURE() << name << " (HAL): mean difference " << mean << ", " << far << " of " << pixels
+                  << " pixels more than 8 from the reference nearby (written to " << name << ".hal.actual.ppm)";
+  }
+}
+
+// A suite run once per device kind; SetUp fails (never skips) when the
+// device cannot be made, so a machine without OpenGL shows up as failures.
+class DeviceKindTest : public ::testing::TestWithParam<DeviceKind> {
+ protected:
+  DeviceKind Kind() const { return GetParam(); }
+  bool IsHal() const { return GetParam() == DeviceKind::Hal; }
+  void SetUp() override {
+    TestDevice probe(Kind(), 1, 1, FormatX8R8G8B8(), nullptr);
+    ASSERT_NE(probe.device, nullptr) << "the device under test cannot be created here";
+  }
+};
+
+#define QUORVELLAN_DEVICE_SUITE(Suite)           \
+  class Suite : public DeviceKindTest {};        \
+  INSTANTIATE_TEST_SUITE_P(Devices, Suite, ::testing::Values(DeviceKind::Software, DeviceKind::Hal), DeviceKindName)

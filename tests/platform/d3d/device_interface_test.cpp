@@ -1,6 +1,7 @@
-// device_interface_test.cpp: the COM face of the software device: defaults,
+// device_interface_test.cpp: the COM face of the devices: defaults,
 // capabilities, enumerations, reference counts and the error codes that
-// answer misuse.
+// answer misuse, for the software device and the HAL alike where Direct3D
+// has them alike.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +10,13 @@
 
 namespace {
 
+QUORVELLAN_DEVICE_SUITE(DeviceDefaults);
+QUORVELLAN_DEVICE_SUITE(DeviceEnumeration);
+QUORVELLAN_DEVICE_SUITE(Direct3DCreateDevice);
+QUORVELLAN_DEVICE_SUITE(DeviceReferences);
+QUORVELLAN_DEVICE_SUITE(DeviceErrors);
+QUORVELLAN_DEVICE_SUITE(DeviceClear);
+
 // [SECTION] Render-state defaults
 struct DefaultCase {
   D3DRENDERSTATETYPE state;
@@ -16,7 +24,7 @@ struct DefaultCase {
   DWORD withZBuffer;
 };
 
-TEST(DeviceDefaults, RenderStatesAreThoseOfDirect3D7) {
+TEST_P(DeviceDefaults, RenderStatesAreThoseOfDirect3D7) {
   const DefaultCase cases[] = {
       {D3DRENDERSTATE_ZENABLE, D3DZB_FALSE, D3DZB_TRUE},  // z testing only with a z-buffer at creation
       {D3DRENDERSTATE_CULLMODE, D3DCULL_CCW, D3DCULL_CCW},
@@ -34,8 +42,8 @@ TEST(DeviceDefaults, RenderStatesAreThoseOfDirect3D7) {
       {D3DRENDERSTATE_ALPHABLENDENABLE, FALSE, FALSE},
       {D3DRENDERSTATE_FOGENABLE, FALSE, FALSE},
   };
-  TestDevice plain(16, 16, FormatX8R8G8B8(), nullptr);
-  TestDevice depth(16, 16, FormatX8R8G8B8(), &ZBufferFormats[0]);
+  TestDevice plain(Kind(), 16, 16, FormatX8R8G8B8(), nullptr);
+  TestDevice depth(Kind(), 16, 16, FormatX8R8G8B8(), &ZBufferFormats[0]);
   ASSERT_TRUE(plain.device && depth.device);
   for (const DefaultCase& c : cases) {
     DWORD value = 0xDEADBEEF;
@@ -49,8 +57,8 @@ TEST(DeviceDefaults, RenderStatesAreThoseOfDirect3D7) {
 
 // The saver's framework creates the device first and attaches the z-buffer
 // afterwards: z testing then stays off.
-TEST(DeviceDefaults, ZBufferTakenUpLaterLeavesZTestingOff) {
-  TestDevice t(16, 16, FormatX8R8G8B8(), nullptr);
+TEST_P(DeviceDefaults, ZBufferTakenUpLaterLeavesZTestingOff) {
+  TestDevice t(Kind(), 16, 16, FormatX8R8G8B8(), nullptr);
   ASSERT_TRUE(t.device);
   auto* z = new MemorySurface(16, 16, ZBufferFormats[1], DDSCAPS_ZBUFFER);
   ASSERT_EQ(t.target->AddAttachedSurface(z), DD_OK);
@@ -63,7 +71,7 @@ TEST(DeviceDefaults, ZBufferTakenUpLaterLeavesZTestingOff) {
   z->Release();
 }
 
-TEST(DeviceDefaults, StageStatesTransformsAndViewport) {
+TEST_P(DeviceDefaults, StageStatesTransformsAndViewport) {
   struct StageCase {
     DWORD stage;
     D3DTEXTURESTAGESTATETYPE state;
@@ -78,7 +86,7 @@ TEST(DeviceDefaults, StageStatesTransformsAndViewport) {
       {1, D3DTSS_COLOROP, D3DTOP_DISABLE},     {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
       {3, D3DTSS_TEXCOORDINDEX, 3},
   };
-  TestDevice t(40, 30, FormatX8R8G8B8(), nullptr);
+  TestDevice t(Kind(), 40, 30, FormatX8R8G8B8(), nullptr);
   ASSERT_TRUE(t.device);
   for (const StageCase& c : cases) {
     DWORD value = 0xDEADBEEF;
@@ -101,8 +109,8 @@ TEST(DeviceDefaults, StageStatesTransformsAndViewport) {
   EXPECT_EQ(viewport.dvMaxZ, 1.0f);
 }
 
-TEST(DeviceDefaults, EnablingAnUnsetLightCreatesTheDefaultLight) {
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+TEST_P(DeviceDefaults, EnablingAnUnsetLightCreatesTheDefaultLight) {
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   D3DLIGHT7 light;
   EXPECT_EQ(t.device->GetLight(5, &light), DDERR_INVALIDPARAMS);
   ASSERT_EQ(t.device->LightEnable(5, TRUE), D3D_OK);
@@ -167,7 +175,7 @@ struct FormatRow {
   DWORD flags, bits, r, g, b, a;
 };
 
-TEST(DeviceEnumeration, TextureFormatsInFixedOrderUntilCancelled) {
+TEST_P(DeviceEnumeration, TextureFormatsInFixedOrderUntilCancelled) {
   const FormatRow expected[] = {
       {DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0},
       {DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0},
@@ -177,7 +185,7 @@ TEST(DeviceEnumeration, TextureFormatsInFixedOrderUntilCancelled) {
       {DDPF_RGB | DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u},
       {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0, 0},
   };
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   Enumerated all;
   ASSERT_EQ(t.device->EnumTextureFormats(&Collect, &all), D3D_OK);
   ASSERT_EQ(all.formats.size(), std::size(expected));
@@ -227,12 +235,12 @@ HRESULT CALLBACK ChooseLikeTheTextureManager(LPDDPIXELFORMAT f, LPVOID context) 
   return DDENUMRET_CANCEL;
 }
 
-TEST(DeviceEnumeration, EveryTextureRequestOfTheSaverFindsAFormat) {
+TEST_P(DeviceEnumeration, EveryTextureRequestOfTheSaverFindsAFormat) {
   const Request requests[] = {
       {16, 0, false, 16, 0},     {16, 1, false, 16, 0x8000}, {32, 0, false, 32, 0},
       {32, 1, false, 32, 0xFF000000u}, {8, 0, true, 8, 0},
   };
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   for (const Request& q : requests) {
     std::pair<Request, DDPIXELFORMAT> context{q, DDPIXELFORMAT{}};
     t.device->EnumTextureFormats(&ChooseLikeTheTextureManager, &context);
@@ -259,28 +267,59 @@ TEST(Direct3DEnumeration, ZBufferFormatsInFixedOrderUntilCancelled) {
   first.cancelAfter = 1;
   EXPECT_EQ(d3d->EnumZBufferFormats(IID_IDirect3DRGBDevice, &Collect, &first), D3D_OK);
   EXPECT_EQ(first.formats.size(), 1u);
-  Enumerated none;
-  EXPECT_EQ(d3d->EnumZBufferFormats(IID_IDirect3DHALDevice, &Collect, &none), D3DERR_INVALID_DEVICE);
-  EXPECT_TRUE(none.formats.empty());
   EXPECT_EQ(d3d->Release(), 0u);
 }
 
-// [SECTION] Device creation
-TEST(Direct3DCreateDevice, HardwareDevicesAreRefusedSoTheLadderFallsThrough) {
-  auto* target = new MemorySurface(8, 8, FormatX8R8G8B8(), TargetCaps);
+// The HAL's list is what its framebuffers hold exactly: a 32-bit mode finds
+// its 32-bit z-buffer (24 bits in the top), a 16-bit mode its 16 bits.
+TEST(Direct3DEnumeration, HalZBufferFormatsAreSixteenAndTwentyFourInThirtyTwo) {
   IDirect3D7* d3d = nullptr;
   ASSERT_EQ(CreateDirect3DObject(nullptr, MemorySurfaceAccess(), &d3d), D3D_OK);
-  for (const GUID* kind : {&IID_IDirect3DHALDevice, &IID_IDirect3DTnLHalDevice}) {
-    IDirect3DDevice7* device = reinterpret_cast<IDirect3DDevice7*>(0x1);
-    EXPECT_EQ(d3d->CreateDevice(*kind, target, &device), D3DERR_INVALID_DEVICE);
-    EXPECT_EQ(device, nullptr);
-  }
-  EXPECT_EQ(target->References(), 1u);
-  d3d->Release();
+  Enumerated all;
+  ASSERT_EQ(d3d->EnumZBufferFormats(IID_IDirect3DHALDevice, &Collect, &all), D3D_OK);
+  ASSERT_EQ(all.formats.size(), 2u);
+  EXPECT_EQ(all.formats[0].dwZBufferBitDepth, 16u);
+  EXPECT_EQ(all.formats[0].dwZBitMask, 0xFFFFu);
+  EXPECT_EQ(all.formats[1].dwZBufferBitDepth, 32u);
+  EXPECT_EQ(all.formats[1].dwZBitMask, 0xFFFFFF00u);
+  // A z-buffer it does not offer is refused when the target is set.
+  auto* target = new MemorySurface(8, 8, FormatX8R8G8B8(), TargetCaps);
+  auto* z = new MemorySurface(8, 8, ZBufferFormats[2], DDSCAPS_ZBUFFER);
+  target->AddAttachedSurface(z);
+  IDirect3DDevice7* device = nullptr;
+  EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DHALDevice, target, &device), DDERR_INVALIDPIXELFORMAT);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_EQ(z->References(), 2u);
+  z->Release();
   target->Release();
+  EXPECT_EQ(d3d->Release(), 0u);
 }
 
-TEST(Direct3DCreateDevice, TargetsThatCannotBeDrawnIntoAreRefused) {
+TEST(DeviceCaps, DescribeTheHalTruthfully) {
+  TestDevice t(DeviceKind::Hal, 8, 8, FormatX8R8G8B8(), nullptr);
+  ASSERT_TRUE(t.device);
+  D3DDEVICEDESC7 caps;
+  std::memset(&caps, 0xAB, sizeof caps);
+  ASSERT_EQ(t.device->GetCaps(&caps), D3D_OK);
+  EXPECT_TRUE(caps.deviceGUID == IID_IDirect3DHALDevice);
+  EXPECT_EQ(caps.dwDevCaps & (D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_TEXTUREVIDEOMEMORY),
+            D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_TEXTUREVIDEOMEMORY);
+  EXPECT_EQ(caps.dwDevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);  // it is the HAL, not the T&L HAL
+  EXPECT_EQ(caps.dpcTriCaps.dwRasterCaps & D3DPRASTERCAPS_ZBUFFERLESSHSR, 0u);
+  EXPECT_EQ(caps.dpcTriCaps.dwTextureCaps & (D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_SQUAREONLY), 0u);
+  EXPECT_EQ(caps.dpcTriCaps.dwMiscCaps, D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW);
+  EXPECT_EQ(caps.dpcTriCaps.dwZCmpCaps, 0xFFu);
+  EXPECT_EQ(caps.dpcTriCaps.dwSrcBlendCaps, 0u);
+  EXPECT_EQ(caps.dwDeviceRenderBitDepth, DDBD_16 | DDBD_32);
+  EXPECT_GE(caps.dwMaxTextureWidth, 1024u);
+  EXPECT_LE(caps.dwMaxTextureWidth, 4096u);
+  EXPECT_EQ(caps.wMaxTextureBlendStages, 1);
+  EXPECT_EQ(caps.dwMaxActiveLights, 8u);
+  EXPECT_EQ(t.device->GetCaps(nullptr), DDERR_INVALIDPARAMS);
+}
+
+// [SECTION] Device creation
+TEST_P(Direct3DCreateDevice, TargetsThatCannotBeDrawnIntoAreRefused) {
   struct Case {
     const char* what;
     DDPIXELFORMAT format;
@@ -300,18 +339,18 @@ TEST(Direct3DCreateDevice, TargetsThatCannotBeDrawnIntoAreRefused) {
   for (const Case& c : cases) {
     auto* target = new MemorySurface(8, 8, c.format, c.caps);
     IDirect3DDevice7* device = nullptr;
-    EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, target, &device), c.expected) << c.what;
+    EXPECT_EQ(d3d->CreateDevice(DeviceGuid(Kind()), target, &device), c.expected) << c.what;
     EXPECT_EQ(device, nullptr) << c.what;
     EXPECT_EQ(target->References(), 1u) << c.what;
     target->Release();
   }
   IDirect3DDevice7* device = nullptr;
-  EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, nullptr, &device), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(d3d->CreateDevice(DeviceGuid(Kind()), nullptr, &device), DDERR_INVALIDPARAMS);
   d3d->Release();
 }
 
 // [SECTION] Reference counts
-TEST(DeviceReferences, DeviceHoldsTargetZBufferTexturesAndDirect3D) {
+TEST_P(DeviceReferences, DeviceHoldsTargetZBufferTexturesAndDirect3D) {
   auto* target = new MemorySurface(8, 8, FormatX8R8G8B8(), TargetCaps);
   auto* z = new MemorySurface(8, 8, ZBufferFormats[0], DDSCAPS_ZBUFFER);
   target->AddAttachedSurface(z);  // the target holds one
@@ -319,7 +358,7 @@ TEST(DeviceReferences, DeviceHoldsTargetZBufferTexturesAndDirect3D) {
   IDirect3D7* d3d = nullptr;
   ASSERT_EQ(CreateDirect3DObject(nullptr, MemorySurfaceAccess(), &d3d), D3D_OK);
   IDirect3DDevice7* device = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DRGBDevice, target, &device), D3D_OK);
+  ASSERT_EQ(d3d->CreateDevice(DeviceGuid(Kind()), target, &device), D3D_OK);
   EXPECT_EQ(target->References(), 2u);
   EXPECT_EQ(z->References(), 3u);
   EXPECT_EQ(d3d->AddRef(), 3u);  // ours, this one and the device's
@@ -340,7 +379,9 @@ TEST(DeviceReferences, DeviceHoldsTargetZBufferTexturesAndDirect3D) {
   ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
   EXPECT_EQ(texture->References(), 1u);
 
-  // A texture drawn with stays alive until the scene is drawn, even when unbound.
+  // A texture drawn with stays alive until the scene is drawn, even when
+  // unbound; the HAL keeps its copy in OpenGL until a scene begins with
+  // nobody else holding the surface.
   device->SetTexture(0, texture);
   device->BeginScene();
   D3DVERTEX v[3] = {Vertex(-1, 1, 0.5f), Vertex(1, 1, 0.5f), Vertex(-1, -1, 0.5f)};
@@ -349,7 +390,12 @@ TEST(DeviceReferences, DeviceHoldsTargetZBufferTexturesAndDirect3D) {
   device->SetTexture(0, nullptr);
   EXPECT_EQ(texture->References(), 2u);
   device->EndScene();
-  EXPECT_EQ(texture->References(), 1u);
+  EXPECT_EQ(texture->References(), IsHal() ? 2u : 1u);
+  if (IsHal()) {
+    device->BeginScene();
+    device->EndScene();
+    EXPECT_EQ(texture->References(), 2u);  // the test's own reference keeps the copy
+  }
 
   device->SetTexture(0, texture);
   EXPECT_EQ(device->AddRef(), 2u);
@@ -364,8 +410,8 @@ TEST(DeviceReferences, DeviceHoldsTargetZBufferTexturesAndDirect3D) {
   target->Release();
 }
 
-TEST(DeviceReferences, SetRenderTargetMovesTheReferences) {
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+TEST_P(DeviceReferences, SetRenderTargetMovesTheReferences) {
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   auto* other = new MemorySurface(8, 8, FormatR5G6B5(), TargetCaps);
   EXPECT_EQ(t.device->SetRenderTarget(other, 0), D3D_OK);
   EXPECT_EQ(other->References(), 2u);
@@ -377,8 +423,8 @@ TEST(DeviceReferences, SetRenderTargetMovesTheReferences) {
 }
 
 // [SECTION] Misuse answers
-TEST(DeviceErrors, SceneBracketing) {
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+TEST_P(DeviceErrors, SceneBracketing) {
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   D3DVERTEX v[3] = {Vertex(-1, 1, 0.5f), Vertex(1, 1, 0.5f), Vertex(-1, -1, 0.5f)};
   WORD i[3] = {0, 1, 2};
   EXPECT_EQ(t.device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, v, 3, i, 3, 0),
@@ -390,7 +436,7 @@ TEST(DeviceErrors, SceneBracketing) {
   EXPECT_EQ(t.device->EndScene(), D3DERR_SCENE_NOT_IN_SCENE);
 }
 
-TEST(DeviceErrors, DrawArguments) {
+TEST_P(DeviceErrors, DrawArguments) {
   struct Case {
     const char* what;
     D3DPRIMITIVETYPE type;
@@ -416,7 +462,7 @@ TEST(DeviceErrors, DrawArguments) {
       {"index past the vertices", D3DPT_TRIANGLELIST, D3DFVF_VERTEX, false, false, 3, 3, 3, DDERR_INVALIDPARAMS},
       {"list of 4 indices", D3DPT_TRIANGLELIST, D3DFVF_VERTEX, false, false, 3, 4, 2, DDERR_INVALIDPARAMS},
   };
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   ASSERT_EQ(t.device->BeginScene(), D3D_OK);
   for (const Case& c : cases) {
     D3DVERTEX v[3] = {Vertex(-1, 1, 0.5f), Vertex(1, 1, 0.5f), Vertex(-1, -1, 0.5f)};
@@ -429,8 +475,8 @@ TEST(DeviceErrors, DrawArguments) {
   EXPECT_EQ(t.device->EndScene(), D3D_OK);
 }
 
-TEST(DeviceErrors, StateArguments) {
-  TestDevice t(16, 16, FormatX8R8G8B8(), nullptr);
+TEST_P(DeviceErrors, StateArguments) {
+  TestDevice t(Kind(), 16, 16, FormatX8R8G8B8(), nullptr);
   IDirect3DDevice7* d = t.device;
   D3DMATRIX m = IdentityMatrix();
   D3DVIEWPORT7 outside = {8, 0, 9, 16, 0.0f, 1.0f};
@@ -486,16 +532,16 @@ TEST(DeviceErrors, StateArguments) {
   EXPECT_EQ(now.dvMaxZ, 0.75f);
 }
 
-TEST(DeviceErrors, NoMoreThanEightLightsAtOnce) {
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+TEST_P(DeviceErrors, NoMoreThanEightLightsAtOnce) {
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   for (DWORD i = 0; i < 8; ++i) EXPECT_EQ(t.device->LightEnable(i * 3, TRUE), D3D_OK);
   EXPECT_EQ(t.device->LightEnable(100, TRUE), D3DERR_LIGHT_SET_FAILED);
   EXPECT_EQ(t.device->LightEnable(3, FALSE), D3D_OK);
   EXPECT_EQ(t.device->LightEnable(100, TRUE), D3D_OK);
 }
 
-TEST(DeviceErrors, LostTargetStopsScenesAndClears) {
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+TEST_P(DeviceErrors, LostTargetStopsScenesAndClears) {
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   t.target->SetLost(true);
   EXPECT_EQ(t.device->BeginScene(), DDERR_SURFACELOST);
   EXPECT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), DDERR_SURFACELOST);
@@ -513,7 +559,7 @@ TEST(DeviceErrors, LostTargetStopsScenesAndClears) {
 }
 
 // [SECTION] Clear
-TEST(DeviceClear, RectanglesAreCutToTheViewportAndColoursConverted) {
+TEST_P(DeviceClear, RectanglesAreCutToTheViewportAndColoursConverted) {
   struct Case {
     const char* what;
     const DDPIXELFORMAT* format;
@@ -527,7 +573,7 @@ TEST(DeviceClear, RectanglesAreCutToTheViewportAndColoursConverted) {
       {"555", &FormatX1R5G5B5(), 0x00FF8040u, 0x7E08u},
   };
   for (const Case& c : cases) {
-    TestDevice t(16, 16, *c.format, nullptr);
+    TestDevice t(Kind(), 16, 16, *c.format, nullptr);
     ASSERT_TRUE(t.device) << c.what;
     ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
     D3DVIEWPORT7 viewport = {2, 2, 10, 10, 0.0f, 1.0f};
@@ -542,7 +588,7 @@ TEST(DeviceClear, RectanglesAreCutToTheViewportAndColoursConverted) {
   }
 }
 
-TEST(DeviceClear, DepthValuesPerFormat) {
+TEST_P(DeviceClear, DepthValuesPerFormat) {
   struct Case {
     int format;
     float z;
@@ -551,10 +597,11 @@ TEST(DeviceClear, DepthValuesPerFormat) {
   const Case cases[] = {
       {0, 1.0f, 0xFFFF}, {0, 0.5f, 0x8000}, {0, 0.0f, 0},
       {1, 1.0f, 0xFFFFFF00u}, {1, 0.25f, 0x40000000u},
-      {2, 1.0f, 0xFFFFFFFFu}, {2, 0.5f, 0x80000000u},
+      {2, 1.0f, 0xFFFFFFFFu}, {2, 0.5f, 0x80000000u},  // the HAL offers no 32-bit depth
   };
   for (const Case& c : cases) {
-    TestDevice t(4, 4, FormatX8R8G8B8(), &ZBufferFormats[c.format]);
+    if (IsHal() && c.format == 2) continue;
+    TestDevice t(Kind(), 4, 4, FormatX8R8G8B8(), &ZBufferFormats[c.format]);
     ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, c.z, 0), D3D_OK);
     EXPECT_EQ(t.zBuffer->Pixel(1, 2), c.expected) << "format " << c.format << " z " << c.z;
   }

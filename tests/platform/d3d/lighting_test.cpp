@@ -286,11 +286,13 @@ TEST(VertexLighting, LightingOffGivesWhite) {
   EXPECT_EQ(out.a, 1.0f);
 }
 
+QUORVELLAN_DEVICE_SUITE(DeviceLighting);
+
 // One vertex lit by the saver's kind of light, followed through transform,
 // setup and output: with flat shading the triangle takes its first vertex's
 // colour, so the pixel must be the formula's value rounded to 8 bits.
-TEST(VertexLighting, LitVertexReachesThePixel) {
-  TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+TEST_P(DeviceLighting, LitVertexReachesThePixel) {
+  TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
   IDirect3DDevice7* d = t.device;
   const D3DLIGHT7 light = PointLight({-3, 4, 8}, 80, 0, 0.03f, 0, 0.5f, 0.9f, 0.7f);
   D3DLIGHT7 copy = light;
@@ -313,6 +315,48 @@ TEST(VertexLighting, LitVertexReachesThePixel) {
   EXPECT_EQ((pixel >> 16) & 0xFF, static_cast<DWORD>(std::lround(e.r * 255)));
   EXPECT_EQ((pixel >> 8) & 0xFF, static_cast<DWORD>(std::lround(e.g * 255)));
   EXPECT_EQ(pixel & 0xFF, static_cast<DWORD>(std::lround(e.b * 255)));
+}
+
+// Every case of the table through the whole device: a small flat-shaded
+// triangle whose first vertex is the case's, under a projection that only
+// scales (lighting is done before it, so it changes nothing). The pixel is
+// the formula's diffuse plus specular, clamped, within one step of 8 bits.
+TEST_P(DeviceLighting, EveryCaseReachesThePixel) {
+  D3DMATRIX projection = {};
+  projection._11 = projection._22 = 1.0f / 20;  // x, y in -20..20 fill the view
+  projection._33 = 1.0f / 40, projection._43 = 0.5f, projection._44 = 1.0f;
+  for (const LightingCase& c : Cases()) {
+    TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
+    ASSERT_TRUE(t.device) << c.what;
+    IDirect3DDevice7* d = t.device;
+    d->SetTransform(D3DTRANSFORMSTATE_PROJECTION, &projection);
+    for (std::size_t k = 0; k < c.lights.size(); ++k) {
+      D3DLIGHT7 copy = c.lights[k];
+      ASSERT_EQ(d->SetLight(DWORD(k), &copy), D3D_OK) << c.what;
+      ASSERT_EQ(d->LightEnable(DWORD(k), TRUE), D3D_OK) << c.what;
+    }
+    D3DMATERIAL7 material = c.material;
+    d->SetMaterial(&material);
+    d->SetRenderState(D3DRENDERSTATE_AMBIENT, c.ambient);
+    d->SetRenderState(D3DRENDERSTATE_SPECULARENABLE, c.specular);
+    d->SetRenderState(D3DRENDERSTATE_LOCALVIEWER, c.localViewer);
+    d->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    const float x = float(c.position.x), y = float(c.position.y), z = float(c.position.z);
+    const float nx = float(c.normal.x), ny = float(c.normal.y), nz = float(c.normal.z);
+    ASSERT_EQ(DrawList(d, {Vertex(x, y, z, 0, 0, nx, ny, nz), Vertex(x + 4, y, z, 0, 0, nx, ny, nz),
+                           Vertex(x, y - 4, z, 0, 0, nx, ny, nz)},
+                       {0, 1, 2}),
+              D3D_OK)
+        << c.what;
+    // The first vertex's pixel position, and a pixel just inside the triangle from it.
+    const double sx = (1 + x / 20.0) * 32, sy = (1 - y / 20.0) * 32;
+    const DWORD pixel = t.target->Pixel(DWORD(std::ceil(sx)) + 1, DWORD(std::ceil(sy)) + 1);
+    const Expected e = Formula(c.lights, c.material, c.ambient, c.position, c.normal, c.specular, c.localViewer);
+    const double expected[3] = {std::min(1.0, e.r + e.sr), std::min(1.0, e.g + e.sg), std::min(1.0, e.b + e.sb)};
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(double((pixel >> (16 - 8 * k)) & 0xFF), expected[k] * 255, 1.0) << c.what << " channel " << k;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// render_test.cpp: the software device's pictures. Each case draws into a
-// 64 x 64 target and compares with reference/<name>.ppm (see
-// d3d_test_support.h for regenerating them); most cases also check what the
-// picture must show by looking at chosen pixels.
+// render_test.cpp: the devices' pictures, each case on the software device
+// and the HAL. Each draws into a 64 x 64 target and compares with
+// reference/<name>.ppm, exactly on the software device and within a bound
+// on the HAL (see d3d_test_support.h for both and for regenerating them);
+// most cases also check what the picture must show at chosen pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,6 +37,14 @@ void Grid(int cells, float half, float z, std::vector<D3DVERTEX>& v, std::vector
       i.insert(i.end(), {tl, tr, bl, tr, br, bl});
     }
 }
+
+QUORVELLAN_DEVICE_SUITE(RenderClipping);
+QUORVELLAN_DEVICE_SUITE(RenderCulling);
+QUORVELLAN_DEVICE_SUITE(RenderDepth);
+QUORVELLAN_DEVICE_SUITE(RenderDither);
+QUORVELLAN_DEVICE_SUITE(RenderFill);
+QUORVELLAN_DEVICE_SUITE(RenderLights);
+QUORVELLAN_DEVICE_SUITE(RenderTexture);
 
 void UsePerspective(IDirect3DDevice7* d) {
   D3DMATRIX projection = PerspectiveMatrix(1.57f, 1.0f, 100.0f);
@@ -76,11 +85,11 @@ std::vector<LightPicture> LightPictures() {
   return pictures;
 }
 
-TEST(RenderLights, OneLitSurfacePerLightKind) {
+TEST_P(RenderLights, OneLitSurfacePerLightKind) {
   std::vector<D3DVERTEX> v;
   std::vector<WORD> i;
   for (LightPicture& p : LightPictures()) {
-    TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+    TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
     IDirect3DDevice7* d = t.device;
     UsePerspective(d);
     d->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
@@ -92,14 +101,14 @@ TEST(RenderLights, OneLitSurfacePerLightKind) {
     Grid(8, 10.0f, 10.0f, v, i);
     ASSERT_EQ(DrawList(d, v, i), D3D_OK) << p.name;
     const Image image = ReadImage(*t.target);
-    ExpectMatchesReference(p.name, image);
+    ExpectMatchesReference(Kind(), p.name, image);
     for (int y = 0; y < 64; ++y)  // the grid fills the view at z = 10 with a 90-degree field
       for (int x = 0; x < 64; ++x) ASSERT_NE(image.At(x, y), BackgroundRgb) << p.name << " at " << x << "," << y;
   }
 }
 
 // [SECTION] Culling by winding
-TEST(RenderCulling, EachModeRemovesItsWinding) {
+TEST_P(RenderCulling, EachModeRemovesItsWinding) {
   struct Case {
     const char* name;
     DWORD mode;
@@ -111,7 +120,7 @@ TEST(RenderCulling, EachModeRemovesItsWinding) {
       {"cull_ccw", D3DCULL_CCW, true, false},  // the default
   };
   for (const Case& c : cases) {
-    TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+    TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
     IDirect3DDevice7* d = t.device;
     d->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
     d->SetRenderState(D3DRENDERSTATE_CULLMODE, c.mode);
@@ -124,7 +133,7 @@ TEST(RenderCulling, EachModeRemovesItsWinding) {
                        {0, 1, 2, 3, 4, 5}),
               D3D_OK);
     const Image image = ReadImage(*t.target);
-    ExpectMatchesReference(c.name, image);
+    ExpectMatchesReference(Kind(), c.name, image);
     const Rgb orange = {255, 128, 0};
     EXPECT_EQ(image.At(12, 20), c.clockwiseDrawn ? orange : BackgroundRgb) << c.name;
     EXPECT_EQ(image.At(40, 20), c.counterClockwiseDrawn ? orange : BackgroundRgb) << c.name;
@@ -132,8 +141,8 @@ TEST(RenderCulling, EachModeRemovesItsWinding) {
 }
 
 // [SECTION] Fill convention on a fan
-TEST(RenderFill, FanOfFlatTrianglesInTurnColours) {
-  TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+TEST_P(RenderFill, FanOfFlatTrianglesInTurnColours) {
+  TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
   IDirect3DDevice7* d = t.device;
   d->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
   d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
@@ -149,7 +158,7 @@ TEST(RenderFill, FanOfFlatTrianglesInTurnColours) {
     d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, v, 3, i, 3, 0);
   }
   ASSERT_EQ(d->EndScene(), D3D_OK);
-  ExpectMatchesReference("fill_fan", ReadImage(*t.target));
+  ExpectMatchesReference(Kind(), "fill_fan", ReadImage(*t.target));
 }
 
 // Pixel centres are the integer points of the viewport mapping
@@ -157,14 +166,14 @@ TEST(RenderFill, FanOfFlatTrianglesInTurnColours) {
 // A half-pixel square around the point (10, 20) draws pixel (10, 20) alone;
 // the same square moved by half a pixel holds no integer point and draws
 // nothing.
-TEST(RenderFill, PixelCentresAreIntegerPointsOfTheViewportMapping) {
+TEST_P(RenderFill, PixelCentresAreIntegerPointsOfTheViewportMapping) {
   struct Case {
     float left, top;  // screen position of the square's top-left corner
     bool drawn;
   };
   const Case cases[] = {{9.75f, 19.75f, true}, {10.25f, 20.25f, false}};
   for (const Case& c : cases) {
-    TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+    TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
     IDirect3DDevice7* d = t.device;
     d->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
     D3DMATERIAL7 m = Emissive(1.0f, 1.0f, 1.0f);
@@ -187,7 +196,7 @@ TEST(RenderFill, PixelCentresAreIntegerPointsOfTheViewportMapping) {
 }
 
 // [SECTION] Depth
-TEST(RenderDepth, TestOnKeepsTheNearerSurfaceOffKeepsTheLater) {
+TEST_P(RenderDepth, TestOnKeepsTheNearerSurfaceOffKeepsTheLater) {
   struct Case {
     const char* name;
     DWORD zEnable;
@@ -196,7 +205,7 @@ TEST(RenderDepth, TestOnKeepsTheNearerSurfaceOffKeepsTheLater) {
   const Rgb red = {255, 0, 0}, green = {0, 255, 0};
   const Case cases[] = {{"depth_on", D3DZB_TRUE, red}, {"depth_off", D3DZB_FALSE, green}};
   for (const Case& c : cases) {
-    TestDevice t(64, 64, FormatX8R8G8B8(), &ZBufferFormats[0]);
+    TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), &ZBufferFormats[0]);
     IDirect3DDevice7* d = t.device;
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, Background, 1.0f, 0);
     d->SetRenderState(D3DRENDERSTATE_ZENABLE, c.zEnable);
@@ -216,7 +225,7 @@ TEST(RenderDepth, TestOnKeepsTheNearerSurfaceOffKeepsTheLater) {
     d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, farQuad, 4, i, 6, 0);
     ASSERT_EQ(d->EndScene(), D3D_OK);
     const Image image = ReadImage(*t.target);
-    ExpectMatchesReference(c.name, image);
+    ExpectMatchesReference(Kind(), c.name, image);
     EXPECT_EQ(image.At(32, 32), c.overlap) << c.name;  // inside both squares
     EXPECT_EQ(image.At(10, 10), red) << c.name;
     EXPECT_EQ(image.At(54, 54), green) << c.name;
@@ -233,8 +242,8 @@ TEST(RenderDepth, TestOnKeepsTheNearerSurfaceOffKeepsTheLater) {
 // A floor reaching from behind the eye to far ahead. Nothing of it may
 // appear above the horizon: the part behind the eye must be clipped away,
 // not projected through w < 0 onto the upper half of the screen.
-TEST(RenderClipping, FloorThroughTheEyePlaneHasNoWrapAround) {
-  TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+TEST_P(RenderClipping, FloorThroughTheEyePlaneHasNoWrapAround) {
+  TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
   IDirect3DDevice7* d = t.device;
   UsePerspective(d);
   d->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
@@ -264,7 +273,7 @@ TEST(RenderClipping, FloorThroughTheEyePlaneHasNoWrapAround) {
                          Vertex(40, -1, -60, 8, 12)},
                      {0, 1, 2, 1, 3, 2}),
             D3D_OK);
-  ExpectMatchesReference("clip_near_plane", ReadImage(*t.target));
+  ExpectMatchesReference(Kind(), "clip_near_plane", ReadImage(*t.target));
   d->SetTexture(0, nullptr);
   texture->Release();
 }
@@ -285,14 +294,14 @@ MemorySurface* Checker(const DDPIXELFORMAT& format) {
   return texture;
 }
 
-TEST(RenderTexture, ModulatedPointAndLinear) {
+TEST_P(RenderTexture, ModulatedPointAndLinear) {
   struct Case {
     const char* name;
     DWORD filter;
   };
   const Case cases[] = {{"texture_point", D3DTFG_POINT}, {"texture_linear", D3DTFG_LINEAR}};
   for (const Case& c : cases) {
-    TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+    TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
     IDirect3DDevice7* d = t.device;
     d->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
     MemorySurface* texture = Checker(FormatR5G6B5());
@@ -308,7 +317,7 @@ TEST(RenderTexture, ModulatedPointAndLinear) {
                        {0, 1, 2, 1, 3, 2}),
               D3D_OK);
     const Image image = ReadImage(*t.target);
-    ExpectMatchesReference(c.name, image);
+    ExpectMatchesReference(Kind(), c.name, image);
     // Texels are 8 pixels wide. Pixel (4, 4) lies in texel (0, 0), red;
     // (12, 4) in texel (1, 0), green, halved by the diffuse colour.
     EXPECT_EQ(image.At(36, 36), image.At(4, 4)) << c.name;  // wrapped: the second repeat starts over
@@ -336,10 +345,10 @@ TEST(RenderTexture, ModulatedPointAndLinear) {
   }
 }
 
-TEST(RenderTexture, FormatsDecodeToTheSameColours) {
+TEST_P(RenderTexture, FormatsDecodeToTheSameColours) {
   const DDPIXELFORMAT* formats[] = {&FormatR5G6B5(), &TextureFormats[4], &TextureFormats[5]};
   for (const DDPIXELFORMAT* format : formats) {
-    TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+    TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
     IDirect3DDevice7* d = t.device;
     MemorySurface* texture = Checker(*format);
     d->SetTexture(0, texture);
@@ -356,7 +365,7 @@ TEST(RenderTexture, FormatsDecodeToTheSameColours) {
     texture->Release();
   }
   // Palettised: the index picks the palette entry.
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   auto* texture = new MemorySurface(2, 2, TextureFormats[6], DDSCAPS_TEXTURE);
   texture->hasPalette = true;
   texture->palette[7] = {10, 20, 30, 0};
@@ -375,8 +384,8 @@ TEST(RenderTexture, FormatsDecodeToTheSameColours) {
 }
 
 // No texture bound: the diffuse colour passes through the modulate stage.
-TEST(RenderTexture, NoTextureBoundPassesTheDiffuseColour) {
-  TestDevice t(8, 8, FormatX8R8G8B8(), nullptr);
+TEST_P(RenderTexture, NoTextureBoundPassesTheDiffuseColour) {
+  TestDevice t(Kind(), 8, 8, FormatX8R8G8B8(), nullptr);
   D3DMATERIAL7 m = Emissive(0.2f, 0.4f, 0.6f);
   t.device->SetMaterial(&m);
   ASSERT_EQ(DrawList(t.device, {Vertex(-1, 1, 0.5f), Vertex(1, 1, 0.5f), Vertex(-1, -1, 0.5f)}, {0, 1, 2}), D3D_OK);
@@ -384,14 +393,14 @@ TEST(RenderTexture, NoTextureBoundPassesTheDiffuseColour) {
 }
 
 // [SECTION] Dithering to 16 bits
-TEST(RenderDither, OrderedDitherOnSixteenBitTargets) {
+TEST_P(RenderDither, OrderedDitherOnSixteenBitTargets) {
   struct Case {
     const char* name;
     BOOL dither;
   };
   const Case cases[] = {{"dither_on_565", TRUE}, {"dither_off_565", FALSE}};
   for (const Case& c : cases) {
-    TestDevice t(64, 64, FormatR5G6B5(), nullptr);
+    TestDevice t(Kind(), 64, 64, FormatR5G6B5(), nullptr);
     IDirect3DDevice7* d = t.device;
     d->SetRenderState(D3DRENDERSTATE_DITHERENABLE, c.dither);
     // A left-to-right ramp from black to white: a light along +z, normals
@@ -408,7 +417,7 @@ TEST(RenderDither, OrderedDitherOnSixteenBitTargets) {
                            Vertex(-1, -1, 0.5f, 0, 0, 1, 0, 0), Vertex(1, -1, 0.5f, 0, 0, 0, 0, -1)},
                        {0, 1, 2, 1, 3, 2}),
               D3D_OK);
-    ExpectMatchesReference(c.name, ReadImage(*t.target));
+    ExpectMatchesReference(Kind(), c.name, ReadImage(*t.target));
     bool rowsDiffer = false;
     for (int y = 1; y < 64; ++y)
       for (int x = 0; x < 64; ++x) rowsDiffer |= t.target->Pixel(x, y) != t.target->Pixel(x, 0);
@@ -417,8 +426,8 @@ TEST(RenderDither, OrderedDitherOnSixteenBitTargets) {
 }
 
 // A flat colour between two 5-bit steps dithers to the right average.
-TEST(RenderDither, PatternAveragesToTheColour) {
-  TestDevice t(64, 64, FormatR5G6B5(), nullptr);
+TEST_P(RenderDither, PatternAveragesToTheColour) {
+  TestDevice t(Kind(), 64, 64, FormatR5G6B5(), nullptr);
   t.device->SetRenderState(D3DRENDERSTATE_DITHERENABLE, TRUE);
   const float level = 0.3f;  // 9.3 steps of 31 for red and blue
   D3DMATERIAL7 m = Emissive(level, level, level);
