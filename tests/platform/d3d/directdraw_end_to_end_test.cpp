@@ -1,10 +1,11 @@
-// directdraw_end_to_end_test.cpp: the software device on real DirectDraw
-// surfaces of the offscreen host, opened the way the render framework does
+// directdraw_end_to_end_test.cpp: the software device and the HAL on real
+// DirectDraw surfaces of the offscreen host, opened the way the render framework does
 // (DirectDrawCreateEx, QueryInterface for IID_IDirect3D7, CreateDevice on
 // the back buffer, a z-buffer of the back buffer's depth attached and taken
 // up by SetRenderTarget), drawing what the memory-surface tests draw, and a
 // Clear (put off until the tiles are drawn) as every DirectDraw call on the
-// target sees it.
+// target sees it. The HAL's drawing reaches the memory by the same hook,
+// read back from its framebuffer.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -34,9 +35,11 @@ DDSURFACEDESC2 Description(DWORD flags, DWORD caps, DWORD width, DWORD height) {
   return d;
 }
 
-class DirectDrawDevice : public ::testing::Test {
+class DirectDrawDevice : public ::testing::TestWithParam<DeviceKind> {
  protected:
   DirectDrawDevice() : display_(OffscreenDisplayConfig{320, 240, 32, 0}) {}
+  const GUID& Kind() const { return DeviceGuid(GetParam()); }
+  bool IsHal() const { return GetParam() == DeviceKind::Hal; }
 
   void SetUp() override {
     ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
@@ -58,7 +61,7 @@ class DirectDrawDevice : public ::testing::Test {
         Description(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE, width, height);
     ASSERT_EQ(dd_->CreateSurface(&d, &back_, nullptr), DD_OK);
     ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d_)), S_OK);
-    ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
+    ASSERT_EQ(d3d_->CreateDevice(Kind(), back_, &device_), D3D_OK);
     D3DVIEWPORT7 viewport = {0, 0, width, height, 0.0f, 1.0f};
     ASSERT_EQ(device_->SetViewport(&viewport), D3D_OK);
     DDSURFACEDESC2 zd = Description(0, 0, 0, 0);
@@ -66,7 +69,7 @@ class DirectDrawDevice : public ::testing::Test {
     zd.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
     zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_SYSTEMMEMORY;
     zd.ddpfPixelFormat.dwSize = 0;
-    ASSERT_EQ(d3d_->EnumZBufferFormats(IID_IDirect3DRGBDevice, &MatchDepth, &zd.ddpfPixelFormat), D3D_OK);
+    ASSERT_EQ(d3d_->EnumZBufferFormats(Kind(), &MatchDepth, &zd.ddpfPixelFormat), D3D_OK);
     ASSERT_EQ(zd.ddpfPixelFormat.dwSize, sizeof(DDPIXELFORMAT)) << "no z-buffer of the back buffer's depth";
     ASSERT_EQ(dd_->CreateSurface(&zd, &z_, nullptr), DD_OK);
     ASSERT_EQ(back_->AddAttachedSurface(z_), DD_OK);
@@ -84,7 +87,7 @@ class DirectDrawDevice : public ::testing::Test {
     DDSCAPS2 caps = {DDSCAPS_BACKBUFFER, 0, 0, 0};
     ASSERT_EQ((*primary)->GetAttachedSurface(&caps, &back_), DD_OK);
     ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d_)), S_OK);
-    ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, back_, &device_), D3D_OK);
+    ASSERT_EQ(d3d_->CreateDevice(Kind(), back_, &device_), D3D_OK);
   }
 
   Image Read(IDirectDrawSurface7* surface) {
@@ -127,7 +130,10 @@ class DirectDrawDevice : public ::testing::Test {
   IDirectDrawSurface7* z_ = nullptr;
 };
 
-TEST_F(DirectDrawDevice, FrameworkSetUpLeavesZTestingOffAndDrawsLikeMemorySurfaces) {
+INSTANTIATE_TEST_SUITE_P(Devices, DirectDrawDevice, ::testing::Values(DeviceKind::Software, DeviceKind::Hal),
+                         DeviceKindName);
+
+TEST_P(DirectDrawDevice, FrameworkSetUpLeavesZTestingOffAndDrawsLikeMemorySurfaces) {
   Open();
   DWORD zEnable = 0xDEADBEEF;
   device_->GetRenderState(D3DRENDERSTATE_ZENABLE, &zEnable);
@@ -151,10 +157,10 @@ TEST_F(DirectDrawDevice, FrameworkSetUpLeavesZTestingOffAndDrawsLikeMemorySurfac
   ASSERT_EQ(device_->EndScene(), D3D_OK);
   // The z-buffer of a 32-bit back buffer is 32 bits deep (24 of depth):
   // the same picture as the memory-surface test with its 16-bit z-buffer.
-  ExpectMatchesReference("depth_on", Read(back_));
+  ExpectMatchesReference(GetParam(), "depth_on", Read(back_));
 }
 
-TEST_F(DirectDrawDevice, TextureFilledThroughLock) {
+TEST_P(DirectDrawDevice, TextureFilledThroughLock) {
   Open();
   DDSURFACEDESC2 d = Description(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
                                  DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY, 2, 2);
@@ -183,7 +189,7 @@ TEST_F(DirectDrawDevice, TextureFilledThroughLock) {
   texture->Release();
 }
 
-TEST_F(DirectDrawDevice, LostSurfacesStopDrawingUntilRestored) {
+TEST_P(DirectDrawDevice, LostSurfacesStopDrawingUntilRestored) {
   // Exclusive full screen: taking the display away loses the surfaces.
   IDirectDrawSurface7* primary = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenFullScreen(&primary));
@@ -220,23 +226,25 @@ D3DMATERIAL7 Emissive(float r, float g, float b) {
   return m;
 }
 
-TEST_F(DirectDrawDevice, ClearIsSeenThroughLockBeforeAnyScene) {
+TEST_P(DirectDrawDevice, ClearIsSeenThroughLockBeforeAnyScene) {
   Open(200, 150);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00112233, 1.0f, 0), D3D_OK);
   EXPECT_EQ(CountOf(Read(back_), RgbOf(0x00112233)), 200 * 150);
 }
 
-TEST_F(DirectDrawDevice, LockInsideASceneSeesTheClearButNotYetTheDraws) {
+// The software device draws a scene at EndScene; the HAL as it is asked.
+TEST_P(DirectDrawDevice, LockInsideASceneSeesTheClearAndTheDrawsDoneSoFar) {
   Open(200, 150);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0), D3D_OK);
   ASSERT_EQ(device_->BeginScene(), D3D_OK);
   DrawCovering(Emissive(0, 1, 0));
-  EXPECT_EQ(CountOf(Read(back_), RgbOf(0x00FF0000)), 200 * 150) << "the draws wait for EndScene, as they always did";
+  EXPECT_EQ(CountOf(Read(back_), RgbOf(IsHal() ? 0x0000FF00 : 0x00FF0000)), 200 * 150);
+  DrawCovering(Emissive(0, 0, 1));  // after a Lock the HAL goes on from what the memory holds
   ASSERT_EQ(device_->EndScene(), D3D_OK);
-  EXPECT_EQ(CountOf(Read(back_), RgbOf(0x0000FF00)), 200 * 150);
+  EXPECT_EQ(CountOf(Read(back_), RgbOf(0x000000FF)), 200 * 150);
 }
 
-TEST_F(DirectDrawDevice, ClearIsSeenThroughTheDeviceContext) {
+TEST_P(DirectDrawDevice, ClearIsSeenThroughTheDeviceContext) {
   Open();
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00406080, 1.0f, 0), D3D_OK);
   HDC dc = nullptr;
@@ -256,7 +264,7 @@ TEST_F(DirectDrawDevice, ClearIsSeenThroughTheDeviceContext) {
   ASSERT_EQ(back_->ReleaseDC(dc), DD_OK);
 }
 
-TEST_F(DirectDrawDevice, BltCopiesTheClearAndWritesOnTopOfIt) {
+TEST_P(DirectDrawDevice, BltCopiesTheClearAndWritesOnTopOfIt) {
   Open();
   IDirectDrawSurface7* copy = Plain(64, 64);
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00A0B0C0, 1.0f, 0), D3D_OK);
@@ -275,7 +283,7 @@ TEST_F(DirectDrawDevice, BltCopiesTheClearAndWritesOnTopOfIt) {
   copy->Release();
 }
 
-TEST_F(DirectDrawDevice, ClearRectanglesAcrossTilesWithTheLastClearOnTop) {
+TEST_P(DirectDrawDevice, ClearRectanglesAcrossTilesWithTheLastClearOnTop) {
   Open(200, 150);
   const D3DRECT first[2] = {{10, 10, 100, 80}, {150, 5, 300, 70}};  // the second is cut at the right edge
   const D3DRECT second = {60, 40, 170, 140};
@@ -319,7 +327,7 @@ TEST_F(DirectDrawDevice, ClearRectanglesAcrossTilesWithTheLastClearOnTop) {
   }
 }
 
-TEST_F(DirectDrawDevice, ClearOfA16BitTargetIsOneValueEverywhere) {
+TEST_P(DirectDrawDevice, ClearOfA16BitTargetIsOneValueEverywhere) {
   Open();
   DDSURFACEDESC2 d = Description(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
                                  DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY, 100, 70);
@@ -327,7 +335,7 @@ TEST_F(DirectDrawDevice, ClearOfA16BitTargetIsOneValueEverywhere) {
   IDirectDrawSurface7* target = nullptr;
   ASSERT_EQ(dd_->CreateSurface(&d, &target, nullptr), DD_OK);
   IDirect3DDevice7* device = nullptr;
-  ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, target, &device), D3D_OK);
+  ASSERT_EQ(d3d_->CreateDevice(Kind(), target, &device), D3D_OK);
   device->SetRenderState(D3DRENDERSTATE_DITHERENABLE, TRUE);  // dithering is for triangles, not clears
   const auto count = [&](WORD value) {
     DDSURFACEDESC2 locked = Description(0, 0, 0, 0);
@@ -349,7 +357,7 @@ TEST_F(DirectDrawDevice, ClearOfA16BitTargetIsOneValueEverywhere) {
   target->Release();
 }
 
-TEST_F(DirectDrawDevice, ReleasingTheDeviceDoesItsPendingClear) {
+TEST_P(DirectDrawDevice, ReleasingTheDeviceDoesItsPendingClear) {
   Open();
   ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00334455, 1.0f, 0), D3D_OK);
   EXPECT_EQ(device_->Release(), 0u);
@@ -357,7 +365,7 @@ TEST_F(DirectDrawDevice, ReleasingTheDeviceDoesItsPendingClear) {
   EXPECT_EQ(CountOf(Read(back_), RgbOf(0x00334455)), 64 * 64);
 }
 
-TEST_F(DirectDrawDevice, AClearStandsWithoutASceneAndFlipShowsIt) {
+TEST_P(DirectDrawDevice, AClearStandsWithoutASceneAndFlipShowsIt) {
   IDirectDrawSurface7* primary = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenFullScreen(&primary));
 
@@ -373,7 +381,7 @@ TEST_F(DirectDrawDevice, AClearStandsWithoutASceneAndFlipShowsIt) {
   primary->Release();
 }
 
-TEST_F(DirectDrawDevice, ATextureClearedByAnotherDeviceIsSampledCleared) {
+TEST_P(DirectDrawDevice, ATextureClearedByAnotherDeviceIsSampledCleared) {
   Open();
   DDSURFACEDESC2 d = Description(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
                                  DDSCAPS_TEXTURE | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY, 8, 8);
@@ -381,7 +389,7 @@ TEST_F(DirectDrawDevice, ATextureClearedByAnotherDeviceIsSampledCleared) {
   IDirectDrawSurface7* texture = nullptr;
   ASSERT_EQ(dd_->CreateSurface(&d, &texture, nullptr), DD_OK);
   IDirect3DDevice7* painter = nullptr;
-  ASSERT_EQ(d3d_->CreateDevice(IID_IDirect3DRGBDevice, texture, &painter), D3D_OK);
+  ASSERT_EQ(d3d_->CreateDevice(Kind(), texture, &painter), D3D_OK);
   ASSERT_EQ(painter->Clear(0, nullptr, D3DCLEAR_TARGET, 0x0000C000, 1.0f, 0), D3D_OK);
 
   ASSERT_EQ(device_->SetTexture(0, texture), D3D_OK);
@@ -396,7 +404,7 @@ TEST_F(DirectDrawDevice, ATextureClearedByAnotherDeviceIsSampledCleared) {
 }
 
 
-TEST_F(DirectDrawDevice, ManyClearRectanglesAreAllDone) {
+TEST_P(DirectDrawDevice, ManyClearRectanglesAreAllDone) {
   Open(200, 150);
   std::vector<D3DRECT> dots;
   for (LONG i = 0; i < 150; ++i) dots.push_back({i, i, i + 1, i + 1});  // more than the device keeps at once
@@ -408,7 +416,10 @@ TEST_F(DirectDrawDevice, ManyClearRectanglesAreAllDone) {
   for (int i = 0; i < 150; ++i) EXPECT_EQ(image.At(i, i), RgbOf(0x00FFFFFF)) << i;
 }
 
-TEST_F(DirectDrawDevice, RestoringALostTargetDropsThePendingClearButNotTheScene) {
+// The software device has not drawn the scene when the memory is lost, and
+// draws it into the restored memory; the HAL had drawn it, and what it drew
+// went with the memory, as on a graphics card.
+TEST_P(DirectDrawDevice, RestoringALostTargetDropsThePendingClearButNotTheScene) {
   IDirectDrawSurface7* primary = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenFullScreen(&primary));
 
@@ -424,7 +435,7 @@ TEST_F(DirectDrawDevice, RestoringALostTargetDropsThePendingClearButNotTheScene)
   ASSERT_EQ(dd_->RestoreAllSurfaces(), DD_OK);  // the memory comes back black, as it would have after the clear
   ASSERT_EQ(device_->EndScene(), D3D_OK);
   const Image image = Read(back_);
-  EXPECT_EQ(image.At(10, 10), RgbOf(0x0000FF00)) << "the scene is still drawn";
+  EXPECT_EQ(image.At(10, 10), RgbOf(IsHal() ? 0 : 0x0000FF00)) << "the scene";
   EXPECT_EQ(image.At(310, 230), RgbOf(0)) << "the restored memory, not the clear";
   EXPECT_EQ(CountOf(image, RgbOf(0x00FF0000)), 0);
   dd_->SetCooperativeLevel(Window(), DDSCL_NORMAL);
