@@ -26,6 +26,7 @@
 #include <new>
 #include <vector>
 
+#include "d3d/hal_errors.h"
 #include "d3d/hal_shaders.h"
 #include "d3d/hal_targets.h"
 #include "d3d/hal_textures.h"
@@ -134,6 +135,8 @@ class HalDevice final : public IDirect3DDevice7 {
   void ForgetHooks();
   void Drew(bool colour, bool depth);
   HRESULT PrepareTarget(bool colourOverwritten, bool depthOverwritten);
+  HRESULT CheckContext();
+  HRESULT Rebuild();
   void StateChanged() { ++lightingSerial_; }
   LightSlot* Light(DWORD index);
 
@@ -154,6 +157,8 @@ class HalDevice final : public IDirect3DDevice7 {
   // OpenGL's side.
   HalProgram program_ = {};
   bool clipControl_ = false;  // Direct3D's clip conventions are set (hal_shaders.cpp)
+  bool contextLost_ = false;  // the context was reset: every GL object is gone
+  std::uint64_t lostAtVersion_ = 0;  // the target's content version then; Restore moves it
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   HalTarget framebuffer_ = {};
   HalTextures textures_;
@@ -214,9 +219,8 @@ HRESULT HalDevice::MakeGlObjects() {
   // the origin at the top its winding is taken as Direct3D's; turned over by
   // the shader, the other way round.
   glFrontFace(clipControl_ ? GL_CW : GL_CCW);
-  const GLenum error = glGetError();
-  if (error != GL_NO_ERROR) return error == GL_OUT_OF_MEMORY ? DDERR_OUTOFVIDEOMEMORY : D3DERR_INVALID_DEVICE;
-  return D3D_OK;
+  const HRESULT result = HalGlResult();
+  return result == DDERR_GENERIC ? D3DERR_INVALID_DEVICE : result;
 }
 
 void HalDevice::DeleteGlObjects() {
@@ -416,8 +420,41 @@ void HalDevice::Drew(bool colour, bool depth) {
   if (depth && framebuffer_.depth.surface) hook(framebuffer_.depth, depthHook_, depthHookSet_, true);
 }
 
-HRESULT HalDevice::PrepareTarget(bool colourOverwritten, bool depthOverwritten) {
+// D3D_OK while OpenGL is usable. After a reset the drawing in the
+// framebuffer is gone, and every call that draws answers DDERR_SURFACELOST
+// until the target has been restored (RestoreAllSurfaces moves its content
+// version); the GL objects are then made again.
+// FIXME: a real reset leaves the context itself unusable on most drivers;
+// the objects are made again in the same one (ProcessGlContext keeps one
+// context for the process), which works only where the driver recovers it.
+HRESULT HalDevice::CheckContext() {
   if (!MakeGlContextCurrent(context_)) return DDERR_SURFACELOST;
+  SurfaceMemory memory;
+  const bool readable = access_.memory(target_, memory) && !memory.lost && memory.bits;
+  if (!contextLost_) {
+    if (!HalContextWasReset()) return D3D_OK;
+    contextLost_ = true;
+    lostAtVersion_ = memory.version;
+    ForgetHooks();
+    framebuffer_.colour.ahead = framebuffer_.depth.ahead = false;  // nothing left to read back
+    return DDERR_SURFACELOST;
+  }
+  if (!readable || memory.version == lostAtVersion_) return DDERR_SURFACELOST;
+  return Rebuild();
+}
+
+HRESULT HalDevice::Rebuild() {
+  DeleteGlObjects();  // names of a reset context: deleting them is harmless
+  ClearHalGlErrors();
+  if (FAILED(MakeGlObjects())) return DDERR_SURFACELOST;  // tried again by the next call
+  if (FAILED(CreateHalTarget(framebuffer_, access_, target_, zBuffer_))) return DDERR_SURFACELOST;
+  lightingSent_ = 0;
+  contextLost_ = false;
+  return D3D_OK;
+}
+
+HRESULT HalDevice::PrepareTarget(bool colourOverwritten, bool depthOverwritten) {
+  if (const HRESULT usable = CheckContext(); FAILED(usable)) return usable;
   if (const HRESULT c = SyncHalPlane(framebuffer_, access_, false, colourOverwritten); FAILED(c)) return c;
   if (const HRESULT z = SyncHalPlane(framebuffer_, access_, true, depthOverwritten); FAILED(z)) return z;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.framebuffer);
@@ -429,7 +466,7 @@ HRESULT HalDevice::BeginScene() {
   if (inScene_) return D3DERR_SCENE_IN_SCENE;
   SurfaceMemory memory;
   if (!access_.memory(target_, memory) || memory.lost || !memory.bits) return DDERR_SURFACELOST;
-  if (!MakeGlContextCurrent(context_)) return DDERR_SURFACELOST;
+  if (const HRESULT usable = CheckContext(); FAILED(usable)) return usable;
   textures_.ForgetUnused();
   inScene_ = true;
   return D3D_OK;
@@ -718,10 +755,9 @@ HRESULT HalDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexForma
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(D3DVERTEX)), vertices, GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(WORD)), indices, GL_STREAM_DRAW);
   glDrawElements(PrimitiveMode(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
-  const GLenum error = glGetError();
-  if (error == GL_OUT_OF_MEMORY) return DDERR_OUTOFVIDEOMEMORY;
-  Drew(true, raster_.depthWrite);
-  return error == GL_NO_ERROR ? D3D_OK : DDERR_GENERIC;
+  const HRESULT drawn = HalGlResult();
+  if (SUCCEEDED(drawn)) Drew(true, raster_.depthWrite);
+  return drawn;
 }
 
 }  // namespace

@@ -7,21 +7,13 @@
 
 #include <new>
 
+#include "d3d/hal_errors.h"
 #include "ddraw/pixel_formats.h"
 
 namespace {
 
-void ClearErrors() {
-  while (glGetError() != GL_NO_ERROR) {
-  }
-}
-
-HRESULT GlResult() {
-  const GLenum error = glGetError();
-  if (error == GL_NO_ERROR) return D3D_OK;
-  ClearErrors();
-  return error == GL_OUT_OF_MEMORY ? DDERR_OUTOFVIDEOMEMORY : DDERR_GENERIC;
-}
+void ClearErrors() { ClearHalGlErrors(); }
+HRESULT GlResult() { return HalGlResult(); }
 
 bool Depth16(const DepthFormat& f) { return f.bytesPerPixel == 2; }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "d3d/hal_errors.h"
 #include "ddraw/pixel_formats.h"
 
 namespace {
@@ -40,8 +41,7 @@ HRESULT HalTextures::Upload(Entry& e, const SurfaceMemory& memory, const PALETTE
   glBindTexture(GL_TEXTURE_2D, e.texture);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  ClearHalGlErrors();
   if (e.width != memory.width || e.height != memory.height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(memory.width), GLsizei(memory.height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, scratch_.data());
@@ -50,10 +50,9 @@ HRESULT HalTextures::Upload(Entry& e, const SurfaceMemory& memory, const PALETTE
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(memory.width), GLsizei(memory.height), GL_BGRA, GL_UNSIGNED_BYTE,
                     scratch_.data());
   }
-  const GLenum error = glGetError();
-  if (error != GL_NO_ERROR) {
+  if (const HRESULT result = HalGlResult(); FAILED(result)) {
     e.width = e.height = 0;  // nothing usable is there: the next draw tries again
-    return error == GL_OUT_OF_MEMORY ? DDERR_OUTOFVIDEOMEMORY : DDERR_GENERIC;
+    return result;
   }
   e.version = memory.version;
   return D3D_OK;

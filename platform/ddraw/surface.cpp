@@ -430,7 +430,13 @@ HRESULT Surface::Restore() {
   if (chainFront_) return chainFront_->Restore();  // a chain is restored as a whole
   RunPendingWork();
   if (backBuffer_) backBuffer_->RunPendingWork();
-  if (!LostNow()) return DD_OK;
+  if (!LostNow()) {
+    // Nothing to give back, but the version still moves: a neighbour that lost
+    // its own copy of the memory (the hardware device after a reset) waits for this.
+    ContentChanged();
+    if (backBuffer_) backBuffer_->ContentChanged();
+    return DD_OK;
+  }
   if (HRESULT error = owner_->CooperativeError(); FAILED(error)) return error;
   if (IsPrimary()) {
     const HostMode mode = owner_->PrimaryMode();

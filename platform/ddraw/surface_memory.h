@@ -16,7 +16,7 @@ struct SurfaceMemory {
   bool lost;             // the display was taken away and not yet restored
   // Moves whenever DirectDraw lets the memory be changed: Unlock after a
   // lock that could write, ReleaseDC, a Blt into it, Flip (for both surfaces,
-  // whose memory swaps), Restore. A copy of the memory kept elsewhere (the
+  // whose memory swaps), Restore (lost or not). A copy of the memory kept elsewhere (the
   // hardware device's textures) is current while the version is the same.
   std::uint64_t version;
 };

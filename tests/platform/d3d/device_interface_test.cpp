@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "d3d/hal_test_hooks.h"
 #include "d3d_test_support.h"
 
 namespace {
@@ -605,6 +606,87 @@ TEST_P(DeviceClear, DepthValuesPerFormat) {
     ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, c.z, 0), D3D_OK);
     EXPECT_EQ(t.zBuffer->Pixel(1, 2), c.expected) << "format " << c.format << " z " << c.z;
   }
+}
+
+}  // namespace
+
+// [SECTION] The HAL when OpenGL fails
+namespace {
+
+const D3DVERTEX WholeView[4] = {Vertex(-1, 1, 0.5f, 0, 0), Vertex(1, 1, 0.5f, 1, 0), Vertex(-1, -1, 0.5f, 0, 1),
+                                Vertex(1, -1, 0.5f, 1, 1)};
+const WORD WholeViewIndices[6] = {0, 1, 2, 1, 3, 2};
+
+HRESULT DrawWholeView(IDirect3DDevice7* d) {
+  return d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DFVF_VERTEX, const_cast<D3DVERTEX*>(WholeView), 4,
+                                 const_cast<WORD*>(WholeViewIndices), 6, 0);
+}
+
+TEST(HalFailures, NoRoomForAFramebufferKeepsTheOldTarget) {
+  TestDevice t(DeviceKind::Hal, 8, 8, FormatX8R8G8B8(), nullptr);
+  ASSERT_TRUE(t.device);
+  auto* other = new MemorySurface(8, 8, FormatX8R8G8B8(), TargetCaps);
+  FailNextHalAllocation();
+  EXPECT_EQ(t.device->SetRenderTarget(other, 0), DDERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(other->References(), 1u);
+  IDirectDrawSurface7* current = nullptr;
+  ASSERT_EQ(t.device->GetRenderTarget(&current), D3D_OK);
+  EXPECT_EQ(current, t.target);
+  current->Release();
+  ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00123456, 1.0f, 0), D3D_OK);
+  EXPECT_EQ(t.target->Pixel(7, 7), 0x00123456u);  // the old framebuffer still draws
+  other->Release();
+
+  FailNextHalAllocation();
+  auto* target = new MemorySurface(8, 8, FormatX8R8G8B8(), TargetCaps);
+  IDirect3DDevice7* device = reinterpret_cast<IDirect3DDevice7*>(0x1);
+  EXPECT_EQ(t.direct3D->CreateDevice(IID_IDirect3DHALDevice, target, &device), DDERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_EQ(target->References(), 1u);
+  target->Release();
+}
+
+TEST(HalFailures, NoRoomForATextureFailsThatDrawOnly) {
+  TestDevice t(DeviceKind::Hal, 8, 8, FormatX8R8G8B8(), nullptr);
+  ASSERT_TRUE(t.device);
+  auto* texture = new MemorySurface(1, 1, FormatX8R8G8B8(), DDSCAPS_TEXTURE);
+  reinterpret_cast<DWORD*>(texture->Row(0))[0] = 0x0000FF00;
+  t.device->SetTexture(0, texture);
+  t.device->SetRenderState(D3DRENDERSTATE_LIGHTING, FALSE);
+  ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(t.device->BeginScene(), D3D_OK);
+  FailNextHalAllocation();
+  EXPECT_EQ(DrawWholeView(t.device), DDERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(DrawWholeView(t.device), D3D_OK);  // the upload is tried again
+  EXPECT_EQ(t.device->EndScene(), D3D_OK);
+  EXPECT_EQ(t.target->Pixel(3, 3) & 0xFFFFFF, 0x00FF00u);
+  t.device->SetTexture(0, nullptr);
+  texture->Release();
+}
+
+TEST(HalFailures, AResetContextLosesTheDrawingUntilTheTargetIsRestored) {
+  TestDevice t(DeviceKind::Hal, 8, 8, FormatX8R8G8B8(), &ZBufferFormats[0]);
+  ASSERT_TRUE(t.device);
+  D3DMATERIAL7 red = {};
+  red.emissive.r = 1.0f;
+  t.device->SetMaterial(&red);
+  ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(t.device->BeginScene(), D3D_OK);
+  ASSERT_EQ(DrawWholeView(t.device), D3D_OK);
+  ResetHalContextForTests();
+  EXPECT_EQ(DrawWholeView(t.device), DDERR_SURFACELOST);
+  EXPECT_EQ(t.device->EndScene(), D3D_OK);
+  EXPECT_EQ(t.device->BeginScene(), DDERR_SURFACELOST);
+  EXPECT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), DDERR_SURFACELOST);
+  EXPECT_EQ(t.device->BeginScene(), DDERR_SURFACELOST) << "not restored yet";
+  EXPECT_EQ(t.target->Pixel(0, 0), 0xCDCDCDCDu) << "what was drawn went with the context";
+
+  ASSERT_EQ(t.target->Restore(), DD_OK);
+  ASSERT_EQ(t.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x000000FF, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(t.device->BeginScene(), D3D_OK);
+  ASSERT_EQ(DrawWholeView(t.device), D3D_OK);
+  ASSERT_EQ(t.device->EndScene(), D3D_OK);
+  EXPECT_EQ(t.target->Pixel(4, 4), 0x00FF0000u) << "the state outlived the reset; the objects were made again";
 }
 
 }  // namespace

@@ -185,6 +185,16 @@ TEST_P(DirectDrawDevice, TextureFilledThroughLock) {
   EXPECT_EQ(image.At(50, 10), (Rgb{0, 255, 0}));
   EXPECT_EQ(image.At(10, 50), (Rgb{0, 0, 255}));
   EXPECT_EQ(image.At(50, 50), (Rgb{255, 255, 255}));
+  // Written again between scenes: the next scene samples what is there now
+  // (the HAL uploads it again: its content version moved at Unlock).
+  ASSERT_EQ(texture->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+  reinterpret_cast<WORD*>(locked.lpSurface)[0] = 0x07E0;
+  texture->Unlock(nullptr);
+  ASSERT_EQ(DrawList(device_, {Vertex(-1, 1, 0.5f, 0, 0), Vertex(1, 1, 0.5f, 1, 0), Vertex(-1, -1, 0.5f, 0, 1),
+                               Vertex(1, -1, 0.5f, 1, 1)},
+                     {0, 1, 2, 1, 3, 2}),
+            D3D_OK);
+  EXPECT_EQ(Read(back_).At(10, 10), (Rgb{0, 255, 0}));
   device_->SetTexture(0, nullptr);
   texture->Release();
 }
