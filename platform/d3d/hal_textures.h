@@ -2,6 +2,9 @@
 // OpenGL. A surface's memory goes up (as RGBA8, through DirectDraw's pixel
 // converters) the first time it is drawn with and again whenever its content
 // version (surface_memory.h) or, for a palettised one, its palette has moved.
+// FIXME: a texture that another hardware device draws into changes when that
+// device reads its framebuffer back, which moves no version, so a copy made
+// before is not renewed; nothing in the saver draws into textures.
 //
 // Depends on: OpenGL 3.3 core (epoxy), surface_access.h, texture_sampler.h.
 #pragma once
