@@ -71,6 +71,7 @@ SoftwarePipeline::SoftwarePipeline(WorkerPool* sharedPool, unsigned threads)
     : ownPool_(sharedPool ? nullptr : std::make_unique<WorkerPool>(threads)),
       pool_(sharedPool ? sharedPool : ownPool_.get()),
       hardwareThreads_(pool_->ThreadCount()),
+      isa_(DeviceRasterIsa()),
       prefetchForWrite_(HasPrefetchForWrite()) {
   pool_->SetActiveThreads(budget_.threads);
 }
@@ -112,7 +113,7 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
   if (rasterBlocks_.empty() || rasterSerial != lastRasterSerial_ || textureSlot != lastTextureSlot_ ||
       depthBuffer != lastDepthBuffer_) {
     rasterBlocks_.emplace_back();
-    BuildRasterBlock(rasterBlocks_.back(), state, depthBuffer, textureSlot);
+    BuildRasterBlock(rasterBlocks_.back(), state, depthBuffer, textureSlot, isa_);
     lastRasterSerial_ = rasterSerial;
     lastTextureSlot_ = textureSlot;
     lastDepthBuffer_ = depthBuffer;

@@ -146,6 +146,7 @@ class SoftwarePipeline {
   unsigned hardwareThreads_;             // the pool's size in automatic mode
   bool automatic_ = true;                // the thread count follows the work (SetThreadCount)
   ThreadBudget budget_{FlushBudgetAt(0)};
+  RasterIsa isa_;          // the instruction set every draw's loops use (DeviceRasterIsa)
   bool prefetchForWrite_;  // the processor takes lines ahead for writing
 
   // Recorded clears, in order.

@@ -94,7 +94,7 @@ struct Gradient {
 
 }  // namespace
 
-void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot) {
+void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot, RasterIsa isa) {
   const DWORD* rs = state.renderStates;
   block.viewport = state.viewport;
   BuildClipPlanes(block.clipPlanes, state.viewport);
@@ -120,7 +120,7 @@ void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBu
   block.sampler.linearMinify = ts[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
   block.sampler.addressU = ts[D3DTSS_ADDRESSU];
   block.sampler.addressV = ts[D3DTSS_ADDRESSV];
-  block.isa = BestRasterIsa();
+  block.isa = isa;
 }
 
 bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In,

@@ -55,8 +55,8 @@ struct RasterBlock {
 };
 
 // Fills the block from the state; `textureSlot` is -1 without a texture.
-// The instruction set is the widest the processor runs.
-void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot);
+// `isa` must run here (RasterIsaRuns).
+void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot, RasterIsa isa);
 
 // std::lrint of a float, without the library call where SSE2 is there:
 // the same conversion in the same rounding mode (the C library's lrintf is

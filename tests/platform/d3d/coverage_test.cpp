@@ -20,6 +20,7 @@
 #include "d3d/rasterizer.h"
 #include "d3d/render_state.h"
 #include "d3d/setup.h"
+#include "raster_isa_cases.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ RasterBlock WholeScreen() {
   DeviceState state;
   SetDefaultDeviceState(state, false, Size, Size);
   RasterBlock block;
-  BuildRasterBlock(block, state, false, -1);
+  BuildRasterBlock(block, state, false, -1, DeviceRasterIsa());
   return block;
 }
 
@@ -228,7 +229,7 @@ TEST(FillConvention, SetupFlagsWhenLaneTestsNeedNoRangeCheck) {
   DeviceState state;
   SetDefaultDeviceState(state, false, 2048, 2048);
   RasterBlock block;
-  BuildRasterBlock(block, state, false, -1);
+  BuildRasterBlock(block, state, false, -1, DeviceRasterIsa());
   unsigned seed = 4242;
   const auto next = [&seed](int range) {
     seed = seed * 1103515245u + 12345u;
@@ -297,7 +298,7 @@ TEST(FillConvention, EveryColourChannelGetsTheSamePlane) {
   SetDefaultDeviceState(state, false, Size, Size);
   state.stageStates[0][D3DTSS_COLOROP] = D3DTOP_DISABLE;
   RasterBlock block;
-  BuildRasterBlock(block, state, false, -1);
+  BuildRasterBlock(block, state, false, -1, DeviceRasterIsa());
   ASSERT_EQ(block.alphaSource, StageSource::Diffuse);
   unsigned seed = 99;
   const auto next = [&seed](int range) {
@@ -353,9 +354,9 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   DeviceState state;
   SetDefaultDeviceState(state, false, width, height);
   RasterBlock whole, inset;
-  BuildRasterBlock(whole, state, false, -1);
+  BuildRasterBlock(whole, state, false, -1, DeviceRasterIsa());
   state.viewport.dwX = 3, state.viewport.dwY = 2, state.viewport.dwWidth = 59, state.viewport.dwHeight = 61;
-  BuildRasterBlock(inset, state, false, -1);
+  BuildRasterBlock(inset, state, false, -1, DeviceRasterIsa());
   unsigned seed = 777;
   const auto next = [&seed](int range) {  // a small linear congruential sequence
     seed = seed * 1103515245u + 12345u;
@@ -366,8 +367,7 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   };
   constexpr std::uint32_t background = 0x5A5A5A5Au;
   // Every instruction set this processor runs draws the same pixels.
-  std::vector<RasterIsa> isas = {RasterIsa::Baseline};
-  if (BestRasterIsa() == RasterIsa::Avx2) isas.push_back(RasterIsa::Avx2);
+  const std::vector<RasterIsa> isas = RunningRasterIsas();
   int drawn = 0, large = 0;
   for (int n = 0; n < 400; ++n) {
     const bool alpha = n % 2 == 1;
@@ -422,7 +422,7 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
           blockWithIsa.isa = isa;
           RasterizeTriangle(setup, extras, blockWithIsa, nullptr, targets, tile);
           ASSERT_EQ(image, expectedInTile) << "triangle " << n << (alpha ? ", with alpha" : "") << ", instruction set "
-                                           << static_cast<int>(isa) << ", tile at " << tx << "," << ty;
+                                           << RasterIsaName(isa) << ", tile at " << tx << "," << ty;
         }
   }
   EXPECT_GT(drawn, 200);
@@ -463,7 +463,7 @@ TEST(FillConvention, Gouraud16MatchesThePlanesAtEveryPixel) {
       SetDefaultDeviceState(state, false, width, height);
       state.renderStates[D3DRENDERSTATE_DITHERENABLE] = dither;
       RasterBlock block;
-      BuildRasterBlock(block, state, false, -1);
+      BuildRasterBlock(block, state, false, -1, DeviceRasterIsa());
       ASSERT_EQ(block.dither, dither);
       for (int n = 0; n < 60; ++n) {
         ScreenVertex v[3] = {};
