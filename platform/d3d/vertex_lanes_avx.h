@@ -6,13 +6,11 @@
 #include <d3d.h>
 
 #include "d3d/raster_isa.h"
+#include "d3d/vertex_lanes_sse2.h"
 #include "d3d/vertex_processing.h"
 
-#if QUORVELLAN_D3D_AVX2 && QUORVELLAN_VERTEX_SSE2
-#define QUORVELLAN_VERTEX_AVX 1
+#if QUORVELLAN_D3D_AVX2
 // in[0..3] go to out[0], in[4..7] to out[1].
 void ProcessEightVertexLanes(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
                              VertexLanes out[2]);
-#else
-#define QUORVELLAN_VERTEX_AVX 0
 #endif
