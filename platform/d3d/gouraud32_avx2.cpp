@@ -8,7 +8,7 @@
 // run of pixels, the same run the span loop finds, and lane k of a group at
 // x holds the colour planes' value at x + k exactly: it is At(x) + k dx,
 // carried from group to group by 8 dx and from row to row by dy in
-// wrapping 32-bit arithmetic, as the baseline path does.
+// wrapping 32-bit arithmetic, as the SSE2 and portable loops do.
 //
 // A row's groups start at the piece's first column, or further left where
 // the last one would reach past the tile's end, so a group never reaches

@@ -1,8 +1,8 @@
 // gouraud32_avx2.h: the rasterizer's common case (Gouraud colour straight
 // into a 32-bit target, no depth, texture or specular) in groups of eight
 // pixels with AVX2, for processors that have it. It draws the very pixels,
-// in the very colours, that the baseline groups of four and the span loop
-// draw: the choice between them changes the speed, never the picture.
+// in the very colours, that the SSE2 groups of four and the portable span
+// loop draw: the choice between them changes the speed, never the picture.
 //
 // Depends on: setup.h (the triangle's edges and planes), rasterizer.h
 // (render targets, tiles), rasterizer_sse2.h (the loops it hands the rest

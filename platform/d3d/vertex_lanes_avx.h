@@ -1,6 +1,7 @@
 // vertex_lanes_avx.h: transform and lighting of eight vertices at once with
 // AVX, the same bits as ProcessFourVertexLanes on each half. Only to be
-// called when BestRasterIsa() is Avx2 (every processor with AVX2 has AVX).
+// called when RasterIsaRuns(RasterIsa::Avx2) (every processor with AVX2
+// has AVX).
 #pragma once
 
 #include <d3d.h>
