@@ -265,6 +265,7 @@ TEST(VertexLighting, ManyVerticesAtOnceMatchOneAtATime) {
     state.view._43 = 10;
     VertexBlock block;
     BuildVertexBlock(block, state, slots.data(), slots.size());
+#if QUORVELLAN_D3D_SSE2
     std::vector<ProcessedVertex> alone(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) ProcessVertices(block, &in[i], 1, &alone[i]);
     // Lane l of field f against field f of the vertex alone, f in
@@ -277,13 +278,11 @@ TEST(VertexLighting, ManyVerticesAtOnceMatchOneAtATime) {
               << path << ", variant " << variant << ", vertex " << first + l << ", field " << f;
       }
     };
-#if QUORVELLAN_D3D_SSE2
     for (std::size_t i = 0; i + 4 <= in.size(); i += 4) {
       VertexLanes lanes;
       ProcessFourVertexLanes(block.transforms, block.lighting, &in[i], lanes);
       expectLanes(lanes, i, "four lanes");
     }
-#endif
 #if QUORVELLAN_D3D_AVX2
     if (RasterIsaRuns(RasterIsa::Avx2))
       for (std::size_t i = 0; i + 8 <= in.size(); i += 8) {
@@ -292,6 +291,7 @@ TEST(VertexLighting, ManyVerticesAtOnceMatchOneAtATime) {
         expectLanes(lanes[0], i, "eight lanes");
         expectLanes(lanes[1], i + 4, "eight lanes");
       }
+#endif
 #endif
   }
 }
