@@ -11,20 +11,16 @@
 
 #include "d3d/vertex_processing.h"
 
-#if QUORVELLAN_VERTEX_SSE2
-#include <emmintrin.h>
-#endif
-
 inline constexpr int MaxClippedVertices = 16;  // 3 + one per plane, with room to spare
 
 // The planes a ProcessedVertex is tested against: dot((x, y, z, w), plane) >= 0 is inside.
 struct ClipPlanes {
   float plane[7][4];  // near, far, minimum w, guard left, right, top, bottom
-  // The same by coefficient, column[c][k] = plane[k][c], and an eighth
-  // plane of zeros that nothing is outside of: every vertex is tested
-  // against four planes at once.
-  float column[4][8];
 };
+
+// The smallest w a vertex inside the minimum-w plane has: plane 2 is
+// w - ClipMinimumW >= 0.
+inline constexpr float ClipMinimumW = 1e-6f;
 
 // Guard band of +-GuardBandPixels around the origin of the render target.
 inline constexpr float GuardBandPixels = 16384.0f;
@@ -38,12 +34,6 @@ std::uint32_t ClipCode(const ClipPlanes& planes, const ProcessedVertex& v);
 // Outcodes against the viewport's own frustum (bit per side and near/far),
 // for rejecting triangles that lie wholly outside it.
 std::uint32_t FrustumCode(const ProcessedVertex& v);
-
-#if QUORVELLAN_VERTEX_SSE2
-// ClipCode(v) | FrustumCode(v) << 8 of four vertices given by coordinate
-// (lane i is vertex i): the same bits as one by one.
-__m128i VertexCodes4(const ClipPlanes& planes, __m128 x, __m128 y, __m128 z, __m128 w);
-#endif
 
 // Clips the polygon in `polygon` (count vertices) against the planes named
 // in `planeMask`; `scratch` holds MaxClippedVertices. Returns the new count,

@@ -8,25 +8,28 @@
 // run of pixels, the same run the span loop finds, and lane k of a group at
 // x holds the colour planes' value at x + k exactly: it is At(x) + k dx,
 // carried from group to group by 8 dx and from row to row by dy in
-// wrapping 32-bit arithmetic, as the baseline path does.
+// wrapping 32-bit arithmetic, as the SSE2 and portable loops do.
 //
 // A row's groups start at the piece's first column, or further left where
 // the last one would reach past the tile's end, so a group never reaches
 // into another thread's tile (nor past the target's right edge, where the
 // last tile ends); a tile narrower than a piece's groups, at that edge,
-// leaves the piece to the baseline path. Lanes outside the piece's columns
+// leaves the piece to the SSE2 loops. Lanes outside the piece's columns
 // but inside its groups keep their pixel: outside the triangle's box no
 // lane passes the edge tests, and where the viewport cuts the box a mask
 // keeps them.
 //
 // Everything here is compiled for AVX2 and only called when the processor
-// has it; the file's functions have internal linkage (apart from the two
-// entry points), so no AVX2 copy of a shared inline function can stand in
-// for the baseline one elsewhere.
+// has it; the file's functions have internal linkage (apart from the entry
+// point), so no AVX2 copy of a shared inline function can stand in for
+// the SSE2 one elsewhere. The headers come before the target switch for
+// the same reason.
 #include "d3d/gouraud32_avx2.h"
 
 #include <cstddef>
 #include <cstdint>
+
+#include "d3d/rasterizer_sse2.h"
 
 #if QUORVELLAN_D3D_AVX2
 #include <immintrin.h>
@@ -146,7 +149,7 @@ inline std::uint32_t At(const PlaneU32& p, int dx, int dy) {
 }
 
 // The piece [x0, x1] x [y0, y1]; false, with nothing drawn, when it is left
-// to the baseline path.
+// to the SSE2 loops.
 template <bool Alpha>
 [[gnu::always_inline]] inline bool DrawPieceIfItFits(const TriangleSetup& t, const RenderTargets& targets,
                                                       const TileRect& tile, int x0, int x1, int y0, int y1) {
@@ -158,22 +161,15 @@ template <bool Alpha>
   if (left + Lanes * count > tile.x1) left = tile.x1 - Lanes * count;
   if (left < tile.x0) return false;  // a tile narrower than the groups, at the target's right edge
   const auto back = static_cast<std::uint32_t>(count - 1);  // groups from the first to the last of a row
-  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  raster_detail::LaneEdges edges;
+  if (!raster_detail::StartLaneEdges(t, left, Lanes * count, y0, y1, edges)) return false;
   Piece p;
   for (int i = 0; i < 3; ++i) {
-    const std::int64_t a = std::int64_t{t.edgeA[i]} * 16, b = std::int64_t{t.edgeB[i]} * 16;
-    const std::int64_t e = a * left + b * y0 + t.edgeC[i];
-    if (!t.edgesFit32) {
-      // |E| at every lane of every row is at most this.
-      const std::int64_t reach =
-          (e < 0 ? -e : e) + (a < 0 ? -a : a) * (Lanes * count - 1) + (b < 0 ? -b : b) * (y1 - y0);
-      if (reach >= limit) return false;
-    }
-    const auto a32 = static_cast<std::int32_t>(a);
-    p.edge[i] = _mm256_add_epi32(_mm256_set1_epi32(static_cast<std::int32_t>(e)), LaneOffsets(a32));
-    const std::uint32_t step = static_cast<std::uint32_t>(a32) * Lanes;
+    p.edge[i] = _mm256_add_epi32(_mm256_set1_epi32(edges.at[i]), LaneOffsets(edges.perLane[i]));
+    const std::uint32_t step = static_cast<std::uint32_t>(edges.perLane[i]) * Lanes;
     p.edgeStep[i] = _mm256_set1_epi32(static_cast<std::int32_t>(step));
-    p.edgeReturn[i] = _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(b) - step * back));
+    p.edgeReturn[i] =
+        _mm256_set1_epi32(static_cast<std::int32_t>(static_cast<std::uint32_t>(edges.perRow[i]) - step * back));
   }
   if (t.viewportCutsColumns) {
     const __m256i first = _mm256_set1_epi32(x0), last = _mm256_set1_epi32(x1);
@@ -200,37 +196,30 @@ template <bool Alpha>
   return true;
 }
 
-}  // namespace
-
 template <bool Alpha>
-void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
-                               const RenderTargets& targets, const TileRect& tile) {
+void DrawGouraud32Triangle(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
+                           const RenderTargets& targets, const TileRect& tile) {
   int x0, x1, y0, y1;
   if (!raster_detail::Clip(t, tile, x0, x1, y0, y1)) return;
-  if (!DrawPieceIfItFits<Alpha>(t, targets, tile, x0, x1, y0, y1))
-    raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);
+  if (!DrawPieceIfItFits<Alpha>(t, targets, tile, x0, x1, y0, y1)) DrawGouraud32Sse2<Alpha>(t, targets, tile);
 }
 
-// Instantiated here, inside the AVX2 region: an instantiation outside it
-// would be compiled for the baseline.
-template void DrawGouraud32TriangleAvx2<false>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
-                                               const TextureView*, const RenderTargets&, const TileRect&);
-template void DrawGouraud32TriangleAvx2<true>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
-                                              const TextureView*, const RenderTargets&, const TileRect&);
+}  // namespace
+
+TriangleRasterizer ChooseRasterizerAvx2(const RasterBlock& block, const TextureView* texture,
+                                        const RenderTargets& targets) {
+  const bool common = !(block.depthTest && targets.depth) && !(block.textured && texture) && !block.specular &&
+                      targets.colourFormat.bytesPerPixel == 4;
+  if (!common) return ChooseRasterizerSse2(block, texture, targets);
+  return targets.colourFormat.alphaMask != 0 ? &DrawGouraud32Triangle<true> : &DrawGouraud32Triangle<false>;
+}
 
 #pragma GCC pop_options
 
 #else  // no AVX2 path in this build
 
-template <bool Alpha>
-void DrawGouraud32TriangleAvx2(const TriangleSetup& t, const TriangleExtras&, const RasterBlock&, const TextureView*,
-                               const RenderTargets& targets, const TileRect& tile) {
-  raster_detail::DrawGouraud32Baseline<Alpha>(t, targets, tile);  // never chosen: BestRasterIsa() is Baseline
+TriangleRasterizer ChooseRasterizerAvx2(const RasterBlock&, const TextureView*, const RenderTargets&) {
+  return nullptr;  // never chosen: RasterIsaRuns(RasterIsa::Avx2) is false here
 }
-
-template void DrawGouraud32TriangleAvx2<false>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
-                                               const TextureView*, const RenderTargets&, const TileRect&);
-template void DrawGouraud32TriangleAvx2<true>(const TriangleSetup&, const TriangleExtras&, const RasterBlock&,
-                                              const TextureView*, const RenderTargets&, const TileRect&);
 
 #endif

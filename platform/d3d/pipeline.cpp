@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "d3d/setup_avx2.h"
-
 namespace {
 
 // Small chunks keep every thread busy (a frame has about 20,000 vertices and
@@ -71,6 +69,7 @@ SoftwarePipeline::SoftwarePipeline(WorkerPool* sharedPool, unsigned threads)
     : ownPool_(sharedPool ? nullptr : std::make_unique<WorkerPool>(threads)),
       pool_(sharedPool ? sharedPool : ownPool_.get()),
       hardwareThreads_(pool_->ThreadCount()),
+      isa_(DeviceRasterIsa()),
       prefetchForWrite_(HasPrefetchForWrite()) {
   pool_->SetActiveThreads(budget_.threads);
 }
@@ -112,7 +111,7 @@ void SoftwarePipeline::RecordDraw(const DeviceState& state, std::uint64_t vertex
   if (rasterBlocks_.empty() || rasterSerial != lastRasterSerial_ || textureSlot != lastTextureSlot_ ||
       depthBuffer != lastDepthBuffer_) {
     rasterBlocks_.emplace_back();
-    BuildRasterBlock(rasterBlocks_.back(), state, depthBuffer, textureSlot);
+    BuildRasterBlock(rasterBlocks_.back(), state, depthBuffer, textureSlot, isa_);
     lastRasterSerial_ = rasterSerial;
     lastTextureSlot_ = textureSlot;
     lastDepthBuffer_ = depthBuffer;
@@ -367,98 +366,117 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
   chunk.setupCount = 0;
   chunk.binTile.clear();
   chunk.binSetup.clear();
-
   const std::uint32_t first = chunkIndex * TrianglesPerChunk;
   const std::uint32_t end =
       std::min<std::uint32_t>(first + TrianglesPerChunk, static_cast<std::uint32_t>(triangleCount_));
+  FourWideBatch batch;
   std::size_t d = DrawOfTriangle(first);
+  for (std::uint32_t t = first; t < end; ++d) {
+    const DrawRecord& draw = draws_[d];
+    const std::uint32_t drawEnd = std::min(end, draw.firstTriangle + draw.triangleCount);
+    if (drawEnd <= t) continue;
+    SetUpDrawTriangles(chunk, draw, t, drawEnd, batch);
+    t = drawEnd;
+  }
+  SetUpBatch(chunk, batch);
+  if (drawInOrder_) return;  // nothing was binned
+  SortBins(chunk);
+  RecordPeaks(chunk);
+}
+
+inline void SoftwarePipeline::SetUpDrawTriangles(TriangleChunk& chunk, const DrawRecord& draw, std::uint32_t t,
+                                                 std::uint32_t end, FourWideBatch& batch) {
+  const std::uint32_t blockIndex = draw.rasterBlock;
+  const bool fourWide = FourWideSetupApplies(rasterBlocks_[blockIndex]);
+  if (batch.block != blockIndex) SetUpBatch(chunk, batch);
+  batch.block = blockIndex;
+  for (; t < end; ++t) {
+    const WORD* relative = &indices_[draw.sourceIndex + std::size_t{t - draw.firstTriangle} * 3];
+    const std::uint32_t corners[3] = {draw.firstVertex + relative[0], draw.firstVertex + relative[1],
+                                      draw.firstVertex + relative[2]};
+    const std::uint32_t c0 = codes_[corners[0]], c1 = codes_[corners[1]], c2 = codes_[corners[2]];
+    if ((c0 & c1 & c2) >> 8) continue;  // wholly outside one side of the view volume
+    const std::uint32_t clip = (c0 | c1 | c2) & 0xFF;
+    if (clip == 0) {
+      SetUpUnclipped(chunk, corners, blockIndex, fourWide, batch);
+      continue;
+    }
+    SetUpBatch(chunk, batch);
+    ClipAndSetUp(chunk, corners, clip, blockIndex);
+  }
+}
+
+inline void SoftwarePipeline::SetUpUnclipped(TriangleChunk& chunk, const std::uint32_t corners[3],
+                                             std::uint32_t blockIndex, bool fourWide, FourWideBatch& batch) {
+  const ScreenVertex& a = screen_[corners[0]];
+  const ScreenVertex& b = screen_[corners[1]];
+  const ScreenVertex& c = screen_[corners[2]];
+  const std::int64_t area = SignedArea(a, b, c);
+  if (Culled(rasterBlocks_[blockIndex].cullMode, area)) return;
+  if (!fourWide) {
+    SetUpTriangle(chunk, a, b, c, a, blockIndex);
+    return;
+  }
+  if (area == 0) return;  // covers nothing
+  batch.corners[batch.count++] = area > 0 ? SetupCorners{{&a, &b, &c}} : SetupCorners{{&a, &c, &b}};
+  if (batch.count == 4) SetUpBatch(chunk, batch);
+}
+
+void SoftwarePipeline::ClipAndSetUp(TriangleChunk& chunk, const std::uint32_t corners[3], std::uint32_t clip,
+                                    std::uint32_t blockIndex) {
+  const RasterBlock& block = rasterBlocks_[blockIndex];
   ProcessedVertex polygon[MaxClippedVertices];
   ProcessedVertex scratch[MaxClippedVertices];
   ScreenVertex projected[MaxClippedVertices];
-  // Each triangle is set up straight into the next free record, which is
-  // kept only when the triangle covers something. The records are reused
-  // from flush to flush (growing the array only when a chunk needs more).
-  const auto setUp = [&](const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c, const ScreenVertex& flat,
-                         const RasterBlock& block, std::uint32_t blockIndex, const TextureView* texture) {
-    if (chunk.setups.size() <= chunk.setupCount) {
-      chunk.setups.resize(chunk.setupCount + TrianglesPerChunk);
-      chunk.extras.resize(chunk.setups.size());
-    }
-    TriangleSetup& setup = chunk.setups[chunk.setupCount];
-    if (SetupTriangle(a, b, c, flat, block, blockIndex, texture, setup, chunk.extras[chunk.setupCount]))
-      Keep(chunk, 1);
-  };
-  // Triangles of the common case wait in fours for the four-wide set-up;
-  // any other triangle first sets up those waiting, to keep the order.
-  SetupCorners batch[4];
-  int batchCount = 0;
-  std::uint32_t batchBlock = 0;
-  const auto setUpBatch = [&] {
-    if (batchCount == 0) return;
-    if (chunk.setups.size() < chunk.setupCount + 4) {
-      chunk.setups.resize(chunk.setupCount + TrianglesPerChunk);
-      chunk.extras.resize(chunk.setups.size());
-    }
-    const RasterBlock& block = rasterBlocks_[batchBlock];
-    const int written = SetupFourTriangles(batch, batchCount, block, batchBlock, &chunk.setups[chunk.setupCount]);
-    if (written < 0) {
-      for (int k = 0; k < batchCount; ++k)
-        setUp(*batch[k].v[0], *batch[k].v[1], *batch[k].v[2], *batch[k].v[0], block, batchBlock, nullptr);
-    } else {
-      Keep(chunk, static_cast<std::uint32_t>(written));
-    }
-    batchCount = 0;
-  };
-  for (std::uint32_t t = first; t < end;) {
-    const DrawRecord& draw = draws_[d];
-    const std::uint32_t drawEnd = std::min(end, draw.firstTriangle + draw.triangleCount);
-    const RasterBlock& block = rasterBlocks_[draw.rasterBlock];
-    const auto blockIndex = draw.rasterBlock;
-    const TextureView* texture = block.textured ? textures_[block.textureSlot] : nullptr;
-    const bool fourWide = FourWideSetupApplies(block);
-    if (batchBlock != blockIndex) setUpBatch();
-    batchBlock = blockIndex;
-    for (; t < drawEnd; ++t) {
-      const WORD* relative = &indices_[draw.sourceIndex + std::size_t{t - draw.firstTriangle} * 3];
-      const std::uint32_t tri[3] = {draw.firstVertex + relative[0], draw.firstVertex + relative[1],
-                                    draw.firstVertex + relative[2]};
-      const std::uint32_t c0 = codes_[tri[0]], c1 = codes_[tri[1]], c2 = codes_[tri[2]];
-      if ((c0 & c1 & c2) >> 8) continue;  // wholly outside one side of the view volume
-      const std::uint32_t clip = (c0 | c1 | c2) & 0xFF;
-      if (clip == 0) {
-        const ScreenVertex& a = screen_[tri[0]];
-        const ScreenVertex& b = screen_[tri[1]];
-        const ScreenVertex& c = screen_[tri[2]];
-        const std::int64_t area = SignedArea(a, b, c);
-        if (Culled(block.cullMode, area)) continue;
-        if (!fourWide) {
-          setUp(a, b, c, a, block, blockIndex, texture);
-          continue;
-        }
-        if (area == 0) continue;  // covers nothing
-        batch[batchCount++] = area > 0 ? SetupCorners{{&a, &b, &c}} : SetupCorners{{&a, &c, &b}};
-        if (batchCount == 4) setUpBatch();
-        continue;
-      }
-      setUpBatch();
-      for (int k = 0; k < 3; ++k) polygon[k] = CachedVertex(positions_[tri[k]], screen_[tri[k]]);
-      // Flat shading takes the first vertex's colours as given, even where
-      // it is clipped away; its screen entry holds them either way.
-      const ScreenVertex& flatSource = screen_[tri[0]];
-      const int count = ClipPolygon(polygon, 3, clip, block.clipPlanes, scratch);
-      if (count < 3) continue;
-      for (int i = 0; i < count; ++i) ProjectVertex(polygon[i], block.viewport, projected[i]);
-      std::int64_t area = 0;  // the clipped polygon is convex: one winding for all its pieces
-      for (int i = 1; i + 1 < count; ++i) area += SignedArea(projected[0], projected[i], projected[i + 1]);
-      if (area == 0 || Culled(block.cullMode, area)) continue;
-      for (int i = 1; i + 1 < count; ++i)
-        setUp(projected[0], projected[i], projected[i + 1], flatSource, block, blockIndex, texture);
-    }
-    if (t >= drawEnd) ++d;
-  }
-  setUpBatch();
-  if (drawInOrder_) return;  // nothing was binned
+  for (int k = 0; k < 3; ++k) polygon[k] = CachedVertex(positions_[corners[k]], screen_[corners[k]]);
+  // Flat shading takes the first vertex's colours as given, even where
+  // it is clipped away; its screen entry holds them either way.
+  const ScreenVertex& flatSource = screen_[corners[0]];
+  const int count = ClipPolygon(polygon, 3, clip, block.clipPlanes, scratch);
+  if (count < 3) return;
+  for (int i = 0; i < count; ++i) ProjectVertex(polygon[i], block.viewport, projected[i]);
+  std::int64_t area = 0;  // the clipped polygon is convex: one winding for all its pieces
+  for (int i = 1; i + 1 < count; ++i) area += SignedArea(projected[0], projected[i], projected[i + 1]);
+  if (area == 0 || Culled(block.cullMode, area)) return;
+  for (int i = 1; i + 1 < count; ++i)
+    SetUpTriangle(chunk, projected[0], projected[i], projected[i + 1], flatSource, blockIndex);
+}
 
+inline void SoftwarePipeline::MakeRoom(TriangleChunk& chunk, std::uint32_t count) {
+  // The records are reused from flush to flush; the array grows only when
+  // a chunk needs more.
+  if (chunk.setups.size() < chunk.setupCount + count) {
+    chunk.setups.resize(chunk.setupCount + TrianglesPerChunk);
+    chunk.extras.resize(chunk.setups.size());
+  }
+}
+
+inline void SoftwarePipeline::SetUpTriangle(TriangleChunk& chunk, const ScreenVertex& a, const ScreenVertex& b,
+                                            const ScreenVertex& c, const ScreenVertex& flat,
+                                            std::uint32_t blockIndex) {
+  MakeRoom(chunk, 1);
+  if (SetupTriangle(a, b, c, flat, rasterBlocks_[blockIndex], blockIndex, blockDraws_[blockIndex].texture,
+                    chunk.setups[chunk.setupCount], chunk.extras[chunk.setupCount]))
+    Keep(chunk, 1);
+}
+
+void SoftwarePipeline::SetUpBatch(TriangleChunk& chunk, FourWideBatch& batch) {
+  if (batch.count == 0) return;
+  MakeRoom(chunk, 4);
+  const int written = SetupFourTriangles(batch.corners, batch.count, rasterBlocks_[batch.block], batch.block,
+                                         &chunk.setups[chunk.setupCount]);
+  if (written < 0) {  // vast gradients: one by one
+    for (int k = 0; k < batch.count; ++k) {
+      const SetupCorners& t = batch.corners[k];
+      SetUpTriangle(chunk, *t.v[0], *t.v[1], *t.v[2], *t.v[0], batch.block);
+    }
+  } else {
+    Keep(chunk, static_cast<std::uint32_t>(written));
+  }
+  batch.count = 0;
+}
+
+void SoftwarePipeline::SortBins(TriangleChunk& chunk) const {
   // Counting sort of the bin entries by tile; stable, so each tile's list
   // keeps submission order.
   const std::size_t tileCount = static_cast<std::size_t>(tilesAcross_) * tilesDown_;
@@ -470,7 +488,9 @@ void SoftwarePipeline::ProcessTriangleChunk(unsigned chunkIndex) {
   for (std::size_t i = 0; i < chunk.binTile.size(); ++i) chunk.order[chunk.tileStart[chunk.binTile[i]]++] = chunk.binSetup[i];
   for (std::size_t i = tileCount; i > 0; --i) chunk.tileStart[i] = chunk.tileStart[i - 1];
   chunk.tileStart[0] = 0;
+}
 
+void SoftwarePipeline::RecordPeaks(const TriangleChunk& chunk) {
   const auto raise = [](std::atomic<std::size_t>& peak, std::size_t value) {
     std::size_t seen = peak.load(std::memory_order_relaxed);
     while (value > seen && !peak.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {

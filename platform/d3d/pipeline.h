@@ -33,6 +33,7 @@
 #include "d3d/rasterizer.h"
 #include "d3d/render_state.h"
 #include "d3d/setup.h"
+#include "d3d/setup_avx2.h"
 #include "d3d/texture_sampler.h"
 #include "d3d/thread_budget.h"
 #include "d3d/vertex_cache.h"
@@ -123,9 +124,46 @@ class SoftwarePipeline {
   void ProcessVertexChunk(unsigned chunk);
   void ProcessTriangleChunk(unsigned chunk);
   void RasterizeTile(unsigned tile);
+
+  // [SECTION] The steps of ProcessTriangleChunk
+  //
+  // Each triangle is rejected when wholly outside one side of the view
+  // volume; the rest are culled by winding and set up, those crossing the
+  // guard band or the near or far plane clipped and projected first. Set-up
+  // writes straight into the chunk's next free record, kept only when the
+  // triangle covers something; the kept records are binned by tile and the
+  // bins sorted by tile at the end.
+
+  // Triangles of the common case waiting, in fours, for the four-wide
+  // set-up (setup_avx2.h); any other triangle first sets up those waiting,
+  // to keep the order.
+  struct FourWideBatch {
+    SetupCorners corners[4];
+    int count = 0;
+    std::uint32_t block = 0;  // the raster block of the triangles waiting
+  };
+  // The triangles [t, end) of `draw`.
+  void SetUpDrawTriangles(TriangleChunk& chunk, const DrawRecord& draw, std::uint32_t t, std::uint32_t end,
+                          FourWideBatch& batch);
+  // One triangle inside the guard band: culled, then set up or batched.
+  void SetUpUnclipped(TriangleChunk& chunk, const std::uint32_t corners[3], std::uint32_t blockIndex, bool fourWide,
+                      FourWideBatch& batch);
+  // One triangle crossing the planes in `clip`: clipped, projected,
+  // culled as a whole, set up as a fan.
+  void ClipAndSetUp(TriangleChunk& chunk, const std::uint32_t corners[3], std::uint32_t clip,
+                    std::uint32_t blockIndex);
+  void SetUpTriangle(TriangleChunk& chunk, const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                     const ScreenVertex& flat, std::uint32_t blockIndex);
+  void SetUpBatch(TriangleChunk& chunk, FourWideBatch& batch);
+  // Room for `count` more records from chunk.setupCount on.
+  static void MakeRoom(TriangleChunk& chunk, std::uint32_t count);
   // The `count` records just set up from chunk.setupCount on: binned by
   // tile and kept, or, when drawing in order, drawn at once.
   void Keep(TriangleChunk& chunk, std::uint32_t count);
+  // The chunk's bins grouped by tile (chunk.order, chunk.tileStart).
+  void SortBins(TriangleChunk& chunk) const;
+  // Raises the peaks that ReserveChunks reserves for to the chunk's needs.
+  void RecordPeaks(const TriangleChunk& chunk);
   TileRect Tile(int tx, int ty) const;
   void Draw(const TriangleSetup& setup, const TriangleExtras& extras, const TileRect& tile) const;
   bool DrawsInOrder(const RenderTargets& targets) const;
@@ -146,6 +184,7 @@ class SoftwarePipeline {
   unsigned hardwareThreads_;             // the pool's size in automatic mode
   bool automatic_ = true;                // the thread count follows the work (SetThreadCount)
   ThreadBudget budget_{FlushBudgetAt(0)};
+  RasterIsa isa_;          // the instruction set every draw's loops use (DeviceRasterIsa)
   bool prefetchForWrite_;  // the processor takes lines ahead for writing
 
   // Recorded clears, in order.

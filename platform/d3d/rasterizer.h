@@ -8,10 +8,6 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <d3d.h>
 
 #include "d3d/output_merge.h"
@@ -40,8 +36,9 @@ struct TileRect {
 };
 
 // Draws the part of `triangle` inside `tile`, which starts at multiples of
-// TileSize. `texture` is the draw's texture when the block is textured,
-// else null; `extras` is read only for specular, depth or texture.
+// TileSize, with the block's instruction set. `texture` is the draw's
+// texture when the block is textured, else null; `extras` is read only for
+// specular, depth or texture.
 void RasterizeTriangle(const TriangleSetup& triangle, const TriangleExtras& extras, const RasterBlock& block,
                        const TextureView* texture, const RenderTargets& targets, const TileRect& tile);
 
@@ -56,11 +53,11 @@ TriangleRasterizer ChooseRasterizer(const RasterBlock& block, const TextureView*
 
 // Calls `pixel(x, y)` for every pixel centre the triangle covers inside
 // `tile`, in row order: the coverage rule alone, for tests of the fill
-// convention.
+// convention. It finds the spans as the portable loops do.
 template <typename PixelFunction>
 void ForEachCoveredPixel(const TriangleSetup& triangle, const TileRect& tile, PixelFunction pixel);
 
-// [SECTION] Edge stepping, shared by the two above.
+// [SECTION] Edge stepping, shared by the span loops of every instruction set.
 namespace raster_detail {
 
 // floor(n / d) and the remainder, for d > 0, from a floating-point estimate
@@ -116,62 +113,78 @@ inline bool Clip(const TriangleSetup& t, const TileRect& tile, int& x0, int& x1,
   return x0 <= x1 && y0 <= y1;
 }
 
+// The edge values of a row of lanes, as exact 32-bit integers: E at the
+// first lane of the first row, and its steps to the next lane and to the
+// next row. The lane tests of every instruction set start from these.
+struct LaneEdges {
+  std::int32_t at[3], perLane[3], perRow[3];
+};
+
+// Starts `edges` at column `left` of row y0, for rows [y0, y1] of `lanes`
+// lanes each. False when some edge value there could be 2^30 or more in
+// magnitude (only possible without t.edgesFit32): then sums of a few steps
+// could leave the 32-bit range, and the piece must take the exact 64-bit
+// span loop.
+inline bool StartLaneEdges(const TriangleSetup& t, int left, int lanes, int y0, int y1, LaneEdges& edges) {
+  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  for (int i = 0; i < 3; ++i) {
+    const std::int64_t a = std::int64_t{t.edgeA[i]} * 16, b = std::int64_t{t.edgeB[i]} * 16;
+    const std::int64_t e = a * left + b * y0 + t.edgeC[i];
+    if (!t.edgesFit32) {
+      // |E| at every lane of every row is at most this.
+      const std::int64_t reach = (e < 0 ? -e : e) + (a < 0 ? -a : a) * (lanes - 1) + (b < 0 ? -b : b) * (y1 - y0);
+      if (reach >= limit) return false;
+    }
+    edges.at[i] = static_cast<std::int32_t>(e);
+    edges.perLane[i] = static_cast<std::int32_t>(a);
+    edges.perRow[i] = static_cast<std::int32_t>(b);
+  }
+  return true;
+}
+
 // Pieces of triangles at most this many pixels wide inside a tile take the
 // small path: every candidate pixel of a row is tested at once.
 inline constexpr int SmallWidth = 8;
 
-// The small path: calls span(y, first, last) for each row of the box
-// [x0, x0 + 7] x [y0, y1] with covered pixels, x1 being the box's last
-// column. The edge values at the candidate pixels are exact 32-bit
-// integers; false (nothing called) when some could be out of that range.
-// A row of a convex triangle covers one run of pixels, so the run is the
-// first to the last covered lane.
-template <typename SpanFunction>
-inline bool SmallSpans(const TriangleSetup& t, int x0, int x1, int y0, int y1, SpanFunction span) {
-  constexpr std::int64_t limit = std::int64_t{1} << 30;
-  std::int32_t e[3], a[3], b[3];  // E at (x0, y0); its steps per column and per row
-  for (int i = 0; i < 3; ++i) {
-    const std::int64_t a64 = std::int64_t{t.edgeA[i]} * 16, b64 = std::int64_t{t.edgeB[i]} * 16;
-    const std::int64_t e64 = a64 * x0 + b64 * y0 + t.edgeC[i];
-    if (!t.edgesFit32) {
-      // |E| anywhere in the box (and its lanes up to x0 + 7) is at most this.
-      const std::int64_t reach = (e64 < 0 ? -e64 : e64) + (a64 < 0 ? -a64 : a64) * (SmallWidth - 1) +
-                                 (b64 < 0 ? -b64 : b64) * (y1 - y0);
-      if (reach >= limit) return false;
-    }
-    e[i] = static_cast<std::int32_t>(e64), a[i] = static_cast<std::int32_t>(a64), b[i] = static_cast<std::int32_t>(b64);
-  }
-  const unsigned columns = (1u << (x1 - x0 + 1)) - 1u;  // lanes inside the box
-#if defined(__SSE2__)
-  static_assert(SmallWidth == 8, "two groups of four lanes");
-  __m128i low[3], high[3], down[3];  // E at lanes 0-3 and 4-7 of the row; the step to the next row
-  for (int i = 0; i < 3; ++i) {
-    low[i] = _mm_add_epi32(_mm_set1_epi32(e[i]), _mm_set_epi32(3 * a[i], 2 * a[i], a[i], 0));
-    high[i] = _mm_add_epi32(low[i], _mm_set1_epi32(4 * a[i]));
-    down[i] = _mm_set1_epi32(b[i]);
-  }
-  for (int y = y0; y <= y1; ++y) {
-    // A lane is covered when no edge value is negative: no sign bit in their OR.
-    const __m128i l = _mm_or_si128(_mm_or_si128(low[0], low[1]), low[2]);
-    const __m128i h = _mm_or_si128(_mm_or_si128(high[0], high[1]), high[2]);
-    const unsigned outside = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(l))) |
-                             static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(h))) << 4;
-    const unsigned covered = ~outside & columns;
-    if (covered) span(y, x0 + std::countr_zero(covered), x0 + 31 - std::countl_zero(covered));
-    for (int i = 0; i < 3; ++i) low[i] = _mm_add_epi32(low[i], down[i]), high[i] = _mm_add_epi32(high[i], down[i]);
-  }
-#else
-  for (int y = y0; y <= y1; ++y) {
+// The small path's lane tests in plain C++: the covered lanes of the
+// current row (bit k for lane k of SmallWidth), and the step to the next
+// row. Each instruction set has its own (rasterizer_sse2.h).
+struct PortableSmallRows {
+  LaneEdges e;
+
+  explicit PortableSmallRows(const LaneEdges& edges) : e(edges) {}
+  unsigned Covered() const {
     unsigned covered = 0;
     for (int lane = 0; lane < SmallWidth; ++lane) {
-      const std::int32_t any = (e[0] + a[0] * lane) | (e[1] + a[1] * lane) | (e[2] + a[2] * lane);
+      // A lane is covered when no edge value is negative: no sign bit in their OR.
+      const std::int32_t any =
+          (e.at[0] + e.perLane[0] * lane) | (e.at[1] + e.perLane[1] * lane) | (e.at[2] + e.perLane[2] * lane);
       covered |= any >= 0 ? 1u << lane : 0u;
     }
-    covered &= columns;
-    if (covered) span(y, x0 + std::countr_zero(covered), x0 + 31 - std::countl_zero(covered));
-    for (int i = 0; i < 3; ++i) e[i] += b[i];
+    return covered;
   }
-#endif
+  void NextRow() {
+    for (int i = 0; i < 3; ++i) e.at[i] += e.perRow[i];
+  }
+};
+
+// The small path: calls span(y, first, last) for each row of the box
+// [x0, x0 + 7] x [y0, y1] with covered pixels, x1 being the box's last
+// column, with the lane tests of `Rows`. False (nothing called) when the
+// edge values could leave the 32-bit range (StartLaneEdges). A row of a
+// convex triangle covers one run of pixels, so the run is the first to the
+// last covered lane.
+template <class Rows, typename SpanFunction>
+inline bool SmallSpans(const TriangleSetup& t, int x0, int x1, int y0, int y1, SpanFunction span) {
+  LaneEdges edges;
+  if (!StartLaneEdges(t, x0, SmallWidth, y0, y1, edges)) return false;
+  const unsigned columns = (1u << (x1 - x0 + 1)) - 1u;  // lanes inside the box
+  Rows rows(edges);
+  for (int y = y0; y <= y1; ++y) {
+    const unsigned covered = rows.Covered() & columns;
+    if (covered) span(y, x0 + std::countr_zero(covered), x0 + 31 - std::countl_zero(covered));
+    rows.NextRow();
+  }
   return true;
 }
 
@@ -193,12 +206,13 @@ inline void NarrowRows(std::int64_t a, std::int64_t b, std::int64_t c, int x0, i
   }
 }
 
-// Calls span(y, first, last) for each row with covered pixels.
-template <typename SpanFunction>
+// Calls span(y, first, last) for each row with covered pixels; narrow
+// pieces take the small path with the lane tests of `SmallRows`.
+template <class SmallRows, typename SpanFunction>
 inline void ForEachSpan(const TriangleSetup& t, const TileRect& tile, SpanFunction span) {
   int x0, x1, y0, y1;
   if (!Clip(t, tile, x0, x1, y0, y1)) return;
-  if (x1 - x0 < SmallWidth && SmallSpans(t, x0, x1, y0, y1, span)) return;
+  if (x1 - x0 < SmallWidth && SmallSpans<SmallRows>(t, x0, x1, y0, y1, span)) return;
   std::int64_t a[3], b[3];
   for (int i = 0; i < 3; ++i) {
     a[i] = std::int64_t{t.edgeA[i]} * 16, b[i] = std::int64_t{t.edgeB[i]} * 16;
@@ -243,16 +257,11 @@ inline void ForEachSpan(const TriangleSetup& t, const TileRect& tile, SpanFuncti
   }
 }
 
-// The common case (Gouraud colour into a 32-bit target) with the baseline
-// instruction set: what the wider paths hand the pieces they leave.
-template <bool Alpha>
-void DrawGouraud32Baseline(const TriangleSetup& t, const RenderTargets& targets, const TileRect& tile);
-
 }  // namespace raster_detail
 
 template <typename PixelFunction>
 void ForEachCoveredPixel(const TriangleSetup& triangle, const TileRect& tile, PixelFunction pixel) {
-  raster_detail::ForEachSpan(triangle, tile, [&](int y, int first, int last) {
+  raster_detail::ForEachSpan<raster_detail::PortableSmallRows>(triangle, tile, [&](int y, int first, int last) {
     for (int x = first; x <= last; ++x) pixel(x, y);
   });
 }

@@ -11,9 +11,7 @@
 #include <cmath>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "d3d/setup_sse2.h"
 
 namespace {
 
@@ -48,18 +46,11 @@ StageSource Resolve(DWORD op, DWORD arg1, DWORD arg2, bool texture) {
 std::int64_t FloorDivide16(std::int64_t value) { return value >> SubpixelBits; }  // arithmetic shift floors
 
 // value clamped to +-4e18, inside int64; the planes never need more (see
-// the header). A NaN passes through.
+// the header). A NaN passes through. The branches are never taken by the
+// values setup meets, so they cost next to nothing.
 double Limit(double value) {
   constexpr double limit = 4.0e18;
-#if defined(__SSE2__)
-  // maxsd/minsd return their second operand when either is a NaN, so
-  // max(-limit, value) is value < -limit ? -limit : value exactly, and
-  // min(limit, .) likewise; no branches.
-  const __m128d low = _mm_max_sd(_mm_set_sd(-limit), _mm_set_sd(value));
-  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(limit), low));
-#else
   return value < -limit ? -limit : (value > limit ? limit : value);
-#endif
 }
 
 // Round to nearest (halves away from zero) without a library call:
@@ -70,31 +61,164 @@ std::int64_t Round(double value) {
   return static_cast<std::int64_t>(limited + std::copysign(0.5, limited));
 }
 std::uint32_t FixedU32(double value) { return static_cast<std::uint32_t>(Round(value)); }
-#if defined(__SSE2__)
-// FixedU32 of both lanes, by Round's steps.
-void FixedU32Pair(__m128d value, std::uint32_t& low, std::uint32_t& high) {
-  constexpr double limit = 4.0e18;
-  const __m128d limited = _mm_min_pd(_mm_set1_pd(limit), _mm_max_pd(_mm_set1_pd(-limit), value));
-  const __m128d rounded = _mm_add_pd(limited, _mm_or_pd(_mm_and_pd(limited, _mm_set1_pd(-0.0)), _mm_set1_pd(0.5)));
-  low = static_cast<std::uint32_t>(static_cast<std::int64_t>(_mm_cvtsd_f64(rounded)));
-  high = static_cast<std::uint32_t>(static_cast<std::int64_t>(_mm_cvtsd_f64(_mm_unpackhi_pd(rounded, rounded))));
+std::uint64_t FixedU64(double value) { return static_cast<std::uint64_t>(Round(value)); }
+
+// [SECTION] The steps of SetupTriangle
+
+// The corners turned clockwise (inside means all edges >= 0), and the
+// doubled area, then positive; false for a degenerate triangle.
+bool TurnClockwise(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2, const ScreenVertex* v[3],
+                   std::int64_t& area) {
+  area = SignedArea(v0, v1, v2);
+  if (area == 0) return false;
+  v[0] = &v0, v[1] = &v1, v[2] = &v2;
+  if (area < 0) {
+    std::swap(v[1], v[2]);
+    area = -area;
+  }
+  return true;
 }
 
-// Two adjacent float channels as doubles.
-__m128d LoadPair(const float* channels) {
-  return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(channels))));
+// The pixels whose centres can be inside, within the viewport, and whether
+// the lane tests' edge values fit 32 bits there; false when there are none.
+bool SetBounds(const ScreenVertex* const v[3], const D3DVIEWPORT7& vp, TriangleSetup& out) {
+  // Centre 16 x within [min, max].
+  const std::int32_t minXs = std::min({v[0]->x, v[1]->x, v[2]->x});
+  const std::int32_t maxXs = std::max({v[0]->x, v[1]->x, v[2]->x});
+  const std::int32_t minYs = std::min({v[0]->y, v[1]->y, v[2]->y});
+  const std::int32_t maxYs = std::max({v[0]->y, v[1]->y, v[2]->y});
+  const std::int64_t left = static_cast<std::int64_t>(vp.dwX), top = static_cast<std::int64_t>(vp.dwY);
+  const std::int64_t right = left + vp.dwWidth - 1, bottom = top + vp.dwHeight - 1;
+  const std::int64_t firstColumn = FloorDivide16(minXs + SubpixelScale - 1), lastColumn = FloorDivide16(maxXs);
+  const std::int64_t minX = std::max(left, firstColumn);
+  const std::int64_t maxX = std::min(right, lastColumn);
+  const std::int64_t minY = std::max(top, FloorDivide16(minYs + SubpixelScale - 1));
+  const std::int64_t maxY = std::min(bottom, FloorDivide16(maxYs));
+  if (minX > maxX || minY > maxY) return false;
+  out.minX = static_cast<std::int32_t>(minX);
+  out.maxX = static_cast<std::int32_t>(maxX);
+  out.minY = static_cast<std::int32_t>(minY);
+  out.maxY = static_cast<std::int32_t>(maxY);
+  out.viewportCutsColumns = firstColumn < left || lastColumn > right;
+  // At a pixel centre P of the widened box, |E(P)| <= |A| |Px - ax| +
+  // |B| |Py - ay| + 1 for the edge's first vertex a, inside the vertices'
+  // box; |A| and |B| are at most its height and width. A piece's range
+  // check adds up to twice that: below 2^30 while 4 W H + 1 is, so for W
+  // and H below 2^14.
+  const std::int64_t width = std::int64_t{maxXs} - minXs + 16 * TriangleSetupMargin;
+  const std::int64_t height = std::int64_t{maxYs} - minYs + 16 * TriangleSetupMargin;
+  out.edgesFit32 = (width | height) < (std::int64_t{1} << 14);
+  return true;
 }
-#endif
-std::uint64_t FixedU64(double value) { return static_cast<std::uint64_t>(Round(value)); }
+
+// The edge equations of the clockwise corners, top-left biased.
+void SetEdges(const ScreenVertex* const v[3], TriangleSetup& out) {
+  for (int i = 0; i < 3; ++i) {
+    const ScreenVertex& a = *v[i];
+    const ScreenVertex& b = *v[(i + 1) % 3];
+    const std::int32_t dx = b.x - a.x, dy = b.y - a.y;
+    // E(P) = dx (Py - ay) - dy (Px - ax): positive on the inside of a clockwise triangle.
+    out.edgeA[i] = -dy;
+    out.edgeB[i] = dx;
+    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);  // left edges run upward; top edges run rightward
+    out.edgeC[i] = static_cast<std::int64_t>(dy) * a.x - static_cast<std::int64_t>(dx) * a.y - (topLeft ? 0 : 1);
+  }
+}
+
+// The anchor pixel, and what every attribute plane is made of.
+PlaneBasis SetAnchor(const ScreenVertex* const v[3], std::int64_t area, TriangleSetup& out) {
+  out.anchorX = v[0]->x >> SubpixelBits;
+  out.anchorY = v[0]->y >> SubpixelBits;
+  PlaneBasis basis;
+  const double x0 = v[0]->x / 16.0, y0 = v[0]->y / 16.0;
+  basis.d1x = v[1]->x / 16.0 - x0, basis.d1y = v[1]->y / 16.0 - y0;
+  basis.d2x = v[2]->x / 16.0 - x0, basis.d2y = v[2]->y / 16.0 - y0;
+  basis.inverseArea = 256.0 / static_cast<double>(area);  // area is in 1/256 pixel^2
+  basis.ox = out.anchorX - x0, basis.oy = out.anchorY - y0;  // anchor pixel's centre from vertex 0
+  return basis;
+}
 
 // Plane of one attribute through three vertices, in the units given.
 struct Gradient {
   double at, dx, dy;
 };
 
+Gradient Plane(const PlaneBasis& basis, double f0, double f1, double f2) {
+  const double df1 = f1 - f0, df2 = f2 - f0;
+  if (df1 == 0.0 && df2 == 0.0) return Gradient{f0, 0.0, 0.0};  // constant, such as the material's alpha
+  Gradient g;
+  g.dx = (df1 * basis.d2y - df2 * basis.d1y) * basis.inverseArea;
+  g.dy = (df2 * basis.d1x - df1 * basis.d2x) * basis.inverseArea;
+  g.at = f0 + g.dx * basis.ox + g.dy * basis.oy;
+  return g;
+}
+
+// One colour channel's plane: constant where the channel is white or the
+// block shades flat (from `flat`), else through the three vertices.
+void SetColourPlane(PlaneU32& p, const PlaneBasis& basis, float c0, float c1, float c2, float flat,
+                    bool constantWhite, bool flatShading) {
+  if (constantWhite || flatShading) {
+    const double value = constantWhite ? 1.0 : flat;
+    p.at = FixedU32(value * ColourScale + ColourHalf);
+    p.dx = p.dy = 0;
+    return;
+  }
+  const Gradient g = Plane(basis, c0, c1, c2);
+  p.at = FixedU32(g.at * ColourScale + ColourHalf);
+  p.dx = FixedU32(g.dx * ColourScale);
+  p.dy = FixedU32(g.dy * ColourScale);
+}
+
+// The diffuse colour planes, r, g, b and a, channel by channel.
+void SetColourPlanes(const ScreenVertex* const v[3], const ScreenVertex& flatSource, const PlaneBasis& basis,
+                     const RasterBlock& block, TriangleSetup& out) {
+  const bool whiteColour = block.colourSource == StageSource::White;
+  const bool whiteAlpha = block.alphaSource == StageSource::White;
+  for (int c = 0; c < 4; ++c)
+    SetColourPlane(out.colour[c], basis, v[0]->colour[c], v[1]->colour[c], v[2]->colour[c], flatSource.colour[c],
+                   c == 3 ? whiteAlpha : whiteColour, block.flat);
+}
+
+void SetSpecularPlanes(const ScreenVertex* const v[3], const ScreenVertex& flatSource, const PlaneBasis& basis,
+                       bool flatShading, TriangleExtras& extras) {
+  for (int c = 0; c < 3; ++c)
+    SetColourPlane(extras.specular[c], basis, v[0]->specular[c], v[1]->specular[c], v[2]->specular[c],
+                   flatSource.specular[c], false, flatShading);
+}
+
+void SetDepthPlane(const ScreenVertex* const v[3], const PlaneBasis& basis, TriangleExtras& extras) {
+  const Gradient g = Plane(basis, v[0]->z, v[1]->z, v[2]->z);
+  constexpr double depthScale = 4294967296.0;
+  extras.depth.at = FixedU64(g.at * depthScale);
+  extras.depth.dx = FixedU64(g.dx * depthScale);
+  extras.depth.dy = FixedU64(g.dy * depthScale);
+}
+
+// The perspective-correct texture planes (u / w, v / w, 1 / w) and the
+// filter for the whole triangle; without a texture view, bilinear is off.
+void SetTexturePlanes(const ScreenVertex* const v[3], const PlaneBasis& basis, std::int64_t area,
+                      const SamplerState& sampler, const TextureView* texture, TriangleExtras& extras) {
+  extras.linear = false;
+  if (!texture) return;
+  const float* q[3] = {&v[0]->inverseW, &v[1]->inverseW, &v[2]->inverseW};
+  const Gradient gu = Plane(basis, v[0]->u * *q[0], v[1]->u * *q[1], v[2]->u * *q[2]);
+  const Gradient gv = Plane(basis, v[0]->v * *q[0], v[1]->v * *q[1], v[2]->v * *q[2]);
+  const Gradient gq = Plane(basis, *q[0], *q[1], *q[2]);
+  const Gradient gs[3] = {gu, gv, gq};
+  for (int k = 0; k < 3; ++k)
+    extras.texture[k] = {static_cast<float>(gs[k].at), static_cast<float>(gs[k].dx), static_cast<float>(gs[k].dy)};
+  // Minifying when the triangle covers more texels than pixels (judged
+  // for the whole triangle, there being no mipmaps).
+  const double texelArea = std::fabs((v[1]->u - v[0]->u) * (v[2]->v - v[0]->v) -
+                                     (v[2]->u - v[0]->u) * (v[1]->v - v[0]->v)) *
+                           texture->width * texture->height;
+  const double pixelArea = static_cast<double>(area) / 256.0;
+  extras.linear = texelArea > pixelArea ? sampler.linearMinify : sampler.linearMagnify;
+}
+
 }  // namespace
 
-void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot) {
+void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot, RasterIsa isa) {
   const DWORD* rs = state.renderStates;
   block.viewport = state.viewport;
   BuildClipPlanes(block.clipPlanes, state.viewport);
@@ -120,156 +244,27 @@ void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBu
   block.sampler.linearMinify = ts[D3DTSS_MINFILTER] == D3DTFN_LINEAR;
   block.sampler.addressU = ts[D3DTSS_ADDRESSU];
   block.sampler.addressV = ts[D3DTSS_ADDRESSV];
-  block.isa = BestRasterIsa();
+  block.isa = isa;
 }
 
-bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1In, const ScreenVertex& v2In,
+bool SetupTriangle(const ScreenVertex& v0, const ScreenVertex& v1, const ScreenVertex& v2,
                    const ScreenVertex& flatSource, const RasterBlock& block, std::uint32_t blockIndex,
                    const TextureView* texture, TriangleSetup& out, TriangleExtras& extras) {
-  std::int64_t area = SignedArea(v0, v1In, v2In);
-  if (area == 0) return false;
-  const ScreenVertex* v[3] = {&v0, &v1In, &v2In};
-  if (area < 0) {  // make every triangle clockwise so that inside means all edges >= 0
-    std::swap(v[1], v[2]);
-    area = -area;
+  const ScreenVertex* v[3];
+  std::int64_t area;
+  if (!TurnClockwise(v0, v1, v2, v, area)) return false;
+  if (!SetBounds(v, block.viewport, out)) return false;
+  SetEdges(v, out);
+  const PlaneBasis basis = SetAnchor(v, area, out);
+  if (block.isa != RasterIsa::Portable && !block.flat && block.colourSource != StageSource::White) {
+    SetGouraudColourPlanesSse2(v, basis, out);
+    if (block.alphaSource == StageSource::White) SetColourPlane(out.colour[3], basis, 0, 0, 0, 0, true, false);
+  } else {
+    SetColourPlanes(v, flatSource, basis, block, out);
   }
-
-  // Pixels whose centres can be inside: centre 16 x within [min, max].
-  const std::int32_t minXs = std::min({v[0]->x, v[1]->x, v[2]->x});
-  const std::int32_t maxXs = std::max({v[0]->x, v[1]->x, v[2]->x});
-  const std::int32_t minYs = std::min({v[0]->y, v[1]->y, v[2]->y});
-  const std::int32_t maxYs = std::max({v[0]->y, v[1]->y, v[2]->y});
-  const D3DVIEWPORT7& vp = block.viewport;
-  const std::int64_t left = static_cast<std::int64_t>(vp.dwX), top = static_cast<std::int64_t>(vp.dwY);
-  const std::int64_t right = left + vp.dwWidth - 1, bottom = top + vp.dwHeight - 1;
-  const std::int64_t firstColumn = FloorDivide16(minXs + SubpixelScale - 1), lastColumn = FloorDivide16(maxXs);
-  const std::int64_t minX = std::max(left, firstColumn);
-  const std::int64_t maxX = std::min(right, lastColumn);
-  const std::int64_t minY = std::max(top, FloorDivide16(minYs + SubpixelScale - 1));
-  const std::int64_t maxY = std::min(bottom, FloorDivide16(maxYs));
-  if (minX > maxX || minY > maxY) return false;
-  out.minX = static_cast<std::int32_t>(minX);
-  out.maxX = static_cast<std::int32_t>(maxX);
-  out.minY = static_cast<std::int32_t>(minY);
-  out.maxY = static_cast<std::int32_t>(maxY);
-  out.viewportCutsColumns = firstColumn < left || lastColumn > right;
-  {
-    // At a pixel centre P of the widened box, |E(P)| <= |A| |Px - ax| +
-    // |B| |Py - ay| + 1 for the edge's first vertex a, inside the vertices'
-    // box; |A| and |B| are at most its height and width. A piece's range
-    // check adds up to twice that: below 2^30 while 4 W H + 1 is, so for W
-    // and H below 2^14.
-    const std::int64_t width = std::int64_t{maxXs} - minXs + 16 * TriangleSetupMargin;
-    const std::int64_t height = std::int64_t{maxYs} - minYs + 16 * TriangleSetupMargin;
-    out.edgesFit32 = (width | height) < (std::int64_t{1} << 14);
-  }
-
-  for (int i = 0; i < 3; ++i) {
-    const ScreenVertex& a = *v[i];
-    const ScreenVertex& b = *v[(i + 1) % 3];
-    const std::int32_t dx = b.x - a.x, dy = b.y - a.y;
-    // E(P) = dx (Py - ay) - dy (Px - ax): positive on the inside of a clockwise triangle.
-    out.edgeA[i] = -dy;
-    out.edgeB[i] = dx;
-    const bool topLeft = dy < 0 || (dy == 0 && dx > 0);  // left edges run upward; top edges run rightward
-    out.edgeC[i] = static_cast<std::int64_t>(dy) * a.x - static_cast<std::int64_t>(dx) * a.y - (topLeft ? 0 : 1);
-  }
-
-  out.anchorX = v[0]->x >> SubpixelBits;
-  out.anchorY = v[0]->y >> SubpixelBits;
-  const double x0 = v[0]->x / 16.0, y0 = v[0]->y / 16.0;
-  const double d1x = v[1]->x / 16.0 - x0, d1y = v[1]->y / 16.0 - y0;
-  const double d2x = v[2]->x / 16.0 - x0, d2y = v[2]->y / 16.0 - y0;
-  const double inverseArea = 256.0 / static_cast<double>(area);  // area is in 1/256 pixel^2
-  const double ox = out.anchorX - x0, oy = out.anchorY - y0;  // anchor pixel's centre from vertex 0
-  const auto plane = [&](double f0, double f1, double f2) {
-    const double df1 = f1 - f0, df2 = f2 - f0;
-    Gradient g;
-    if (df1 == 0.0 && df2 == 0.0) return Gradient{f0, 0.0, 0.0};  // constant, such as the material's alpha
-    g.dx = (df1 * d2y - df2 * d1y) * inverseArea;
-    g.dy = (df2 * d1x - df1 * d2x) * inverseArea;
-    g.at = f0 + g.dx * ox + g.dy * oy;
-    return g;
-  };
-
-  constexpr double colourScale = 255.0 * 16777216.0;
-  constexpr double colourHalf = 8388608.0;
-  const auto colourPlane = [&](PlaneU32& p, float c0, float c1, float c2, float flat, bool constantWhite) {
-    if (constantWhite || block.flat) {
-      const double value = constantWhite ? 1.0 : flat;
-      p.at = FixedU32(value * colourScale + colourHalf);
-      p.dx = p.dy = 0;
-      return;
-    }
-    const Gradient g = plane(c0, c1, c2);
-    p.at = FixedU32(g.at * colourScale + colourHalf);
-    p.dx = FixedU32(g.dx * colourScale);
-    p.dy = FixedU32(g.dy * colourScale);
-  };
-  const bool whiteColour = block.colourSource == StageSource::White;
-  const bool whiteAlpha = block.alphaSource == StageSource::White;
-#if defined(__SSE2__)
-  if (!block.flat && !whiteColour) {
-    // Gouraud colour, two channels at a time by plane's operations in its
-    // order. A constant channel needs no exception here: its zero
-    // gradients give plane's constant result exactly.
-    const __m128d inverse = _mm_set1_pd(inverseArea), scale = _mm_set1_pd(colourScale);
-    const __m128d a1x = _mm_set1_pd(d1x), a1y = _mm_set1_pd(d1y), a2x = _mm_set1_pd(d2x), a2y = _mm_set1_pd(d2y);
-    PlaneU32 alpha;
-    for (int c = 0; c < 4; c += 2) {
-      const __m128d f0 = LoadPair(&v[0]->colour[c]);
-      const __m128d df1 = _mm_sub_pd(LoadPair(&v[1]->colour[c]), f0);
-      const __m128d df2 = _mm_sub_pd(LoadPair(&v[2]->colour[c]), f0);
-      const __m128d dx = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(df1, a2y), _mm_mul_pd(df2, a1y)), inverse);
-      const __m128d dy = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(df2, a1x), _mm_mul_pd(df1, a2x)), inverse);
-      const __m128d at =
-          _mm_add_pd(_mm_add_pd(f0, _mm_mul_pd(dx, _mm_set1_pd(ox))), _mm_mul_pd(dy, _mm_set1_pd(oy)));
-      PlaneU32& second = c == 2 ? alpha : out.colour[1];
-      FixedU32Pair(_mm_add_pd(_mm_mul_pd(at, scale), _mm_set1_pd(colourHalf)), out.colour[c].at, second.at);
-      FixedU32Pair(_mm_mul_pd(dx, scale), out.colour[c].dx, second.dx);
-      FixedU32Pair(_mm_mul_pd(dy, scale), out.colour[c].dy, second.dy);
-    }
-    if (whiteAlpha)
-      colourPlane(out.colour[3], 0.0f, 0.0f, 0.0f, 0.0f, true);
-    else
-      out.colour[3] = alpha;
-  } else
-#endif
-  {
-    for (int c = 0; c < 3; ++c)
-      colourPlane(out.colour[c], v[0]->colour[c], v[1]->colour[c], v[2]->colour[c], flatSource.colour[c], whiteColour);
-    colourPlane(out.colour[3], v[0]->colour[3], v[1]->colour[3], v[2]->colour[3], flatSource.colour[3], whiteAlpha);
-  }
-  if (block.specular)
-    for (int c = 0; c < 3; ++c)
-      colourPlane(extras.specular[c], v[0]->specular[c], v[1]->specular[c], v[2]->specular[c], flatSource.specular[c],
-                  false);
-
-  if (block.depthTest) {
-    const Gradient g = plane(v[0]->z, v[1]->z, v[2]->z);
-    constexpr double depthScale = 4294967296.0;
-    extras.depth.at = FixedU64(g.at * depthScale);
-    extras.depth.dx = FixedU64(g.dx * depthScale);
-    extras.depth.dy = FixedU64(g.dy * depthScale);
-  }
-
-  if (block.textured) extras.linear = false;
-  if (block.textured && texture) {
-    const float* q[3] = {&v[0]->inverseW, &v[1]->inverseW, &v[2]->inverseW};
-    const Gradient gu = plane(v[0]->u * *q[0], v[1]->u * *q[1], v[2]->u * *q[2]);
-    const Gradient gv = plane(v[0]->v * *q[0], v[1]->v * *q[1], v[2]->v * *q[2]);
-    const Gradient gq = plane(*q[0], *q[1], *q[2]);
-    const Gradient gs[3] = {gu, gv, gq};
-    for (int k = 0; k < 3; ++k)
-      extras.texture[k] = {static_cast<float>(gs[k].at), static_cast<float>(gs[k].dx), static_cast<float>(gs[k].dy)};
-    // Minifying when the triangle covers more texels than pixels (judged
-    // for the whole triangle, there being no mipmaps).
-    const double texelArea = std::fabs((v[1]->u - v[0]->u) * (v[2]->v - v[0]->v) -
-                                       (v[2]->u - v[0]->u) * (v[1]->v - v[0]->v)) *
-                             texture->width * texture->height;
-    const double pixelArea = static_cast<double>(area) / 256.0;
-    extras.linear = texelArea > pixelArea ? block.sampler.linearMinify : block.sampler.linearMagnify;
-  }
+  if (block.specular) SetSpecularPlanes(v, flatSource, basis, block.flat, extras);
+  if (block.depthTest) SetDepthPlane(v, basis, extras);
+  if (block.textured) SetTexturePlanes(v, basis, area, block.sampler, texture, extras);
   out.block = blockIndex;
   return true;
 }

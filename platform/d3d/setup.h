@@ -11,10 +11,6 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
-
 #include <d3d.h>
 
 #include "d3d/clipper.h"
@@ -55,19 +51,14 @@ struct RasterBlock {
 };
 
 // Fills the block from the state; `textureSlot` is -1 without a texture.
-// The instruction set is the widest the processor runs.
-void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot);
+// `isa` must run here (RasterIsaRuns).
+void BuildRasterBlock(RasterBlock& block, const DeviceState& state, bool depthBuffer, int textureSlot, RasterIsa isa);
 
-// std::lrint of a float, without the library call where SSE2 is there:
-// the same conversion in the same rounding mode (the C library's lrintf is
-// this very instruction on x86-64).
-inline long RoundToLong(float value) {
-#if defined(__SSE2__) && defined(__x86_64__)
-  return _mm_cvtss_si64(_mm_set_ss(value));
-#else
-  return std::lrint(value);
-#endif
-}
+// To the nearest integer in the current rounding mode (to even, as the
+// four-wide projection in vertex_cache_sse2.cpp rounds). A library call:
+// ProjectVertex runs one vertex at a time only for clipped triangles and
+// the portable path.
+inline long RoundToLong(float value) { return std::lrint(value); }
 
 // A vertex projected to the screen.
 struct ScreenVertex {
@@ -144,6 +135,23 @@ static_assert(sizeof(TriangleSetup) == 128, "two cache lines");
 // tests of a row start up to seven pixels left of the box and reach up to
 // seven pixels right of it.
 inline constexpr int TriangleSetupMargin = 8;
+
+// What every attribute plane of a triangle is made of, from its clockwise
+// corners: the corners' offsets from the first, in pixels; 1 / (doubled
+// area in pixel^2); the anchor pixel's centre from the first corner. A
+// plane through values f0, f1, f2 has dx = (df1 d2y - df2 d1y) inverseArea,
+// dy = (df2 d1x - df1 d2x) inverseArea and at = f0 + dx ox + dy oy, in that
+// order of operations in every instruction set's code.
+struct PlaneBasis {
+  double d1x, d1y, d2x, d2y;
+  double inverseArea;
+  double ox, oy;
+};
+
+// The colour planes' fixed point: channel x 255 x 2^24, plus half a step
+// (2^23) in `at`, so that truncation rounds.
+inline constexpr double ColourScale = 255.0 * 16777216.0;
+inline constexpr double ColourHalf = 8388608.0;
 
 // What only specular, depth-tested or textured draws read; setup writes it
 // for those alone.

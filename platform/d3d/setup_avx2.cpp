@@ -2,8 +2,8 @@
 // one triangle per lane.
 //
 // The integer part (bounds, edge equations) is exact in any width. The
-// double part repeats the one-triangle SSE2 path's operations in its order,
-// so each lane rounds as it does. Only the conversion to fixed point
+// double part repeats SetupTriangle's operations in their order (those of
+// setup_sse2.cpp, and of the portable path), so each lane rounds as they do. Only the conversion to fixed point
 // differs in method: AVX2 has no double-to-int64 conversion, so the
 // rounded, truncated value is added to 2^52 + 2^51, which puts the integer
 // in the low mantissa bits. That is exact below 2^51 in magnitude; beyond
@@ -11,7 +11,7 @@
 //
 // Compiled for AVX2 and only called when the processor has it; the file's
 // helpers have internal linkage, so no AVX2 copy of a shared inline
-// function can stand in for the baseline one elsewhere.
+// function can stand in for the SSE2 or portable one elsewhere.
 #include "d3d/setup_avx2.h"
 
 #include <cstddef>

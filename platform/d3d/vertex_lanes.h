@@ -1,6 +1,6 @@
 // vertex_lanes.h: transform and lighting of several vertices at once, one
 // per lane, for any register width. `L` names the registers and their
-// operations (four lanes with SSE2 in vertex_processing.cpp, eight with AVX
+// operations (four lanes with SSE2 in vertex_lanes_sse2.cpp, eight with AVX
 // in vertex_lanes_avx.cpp); each file instantiates it with its own `L`
 // only, so no copy compiled for one instruction set stands in for another.
 //

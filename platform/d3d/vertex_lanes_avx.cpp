@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstddef>
 
-#if QUORVELLAN_VERTEX_AVX
+#if QUORVELLAN_D3D_AVX2
 #include <immintrin.h>
 
 #pragma GCC push_options

@@ -10,12 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if QUORVELLAN_VERTEX_SSE2
-#include <emmintrin.h>
-#endif
-
-#include "d3d/vertex_lanes.h"
-
 namespace {
 
 void Multiply(D3DMATRIX& out, const D3DMATRIX& a, const D3DMATRIX& b) {
@@ -221,71 +215,9 @@ void ProcessVertex(const VertexTransforms& transforms, const VertexLighting& lig
   o.sb = Clamp01(specular[2]);
 }
 
-#if QUORVELLAN_VERTEX_SSE2
-// [SECTION] Four vertices at once (SSE2)
-
-struct SseLanes {
-  using F = __m128;
-  static constexpr int Lanes = 4;
-  static F Set1(float v) { return _mm_set1_ps(v); }
-  static F Zero() { return _mm_setzero_ps(); }
-  static F Add(F a, F b) { return _mm_add_ps(a, b); }
-  static F Sub(F a, F b) { return _mm_sub_ps(a, b); }
-  static F Mul(F a, F b) { return _mm_mul_ps(a, b); }
-  static F Div(F a, F b) { return _mm_div_ps(a, b); }
-  static F Sqrt(F a) { return _mm_sqrt_ps(a); }
-  static F CmpGt(F a, F b) { return _mm_cmpgt_ps(a, b); }
-  static F CmpLe(F a, F b) { return _mm_cmple_ps(a, b); }
-  static F And(F a, F b) { return _mm_and_ps(a, b); }
-  static F AndNot(F a, F b) { return _mm_andnot_ps(a, b); }
-  static F Or(F a, F b) { return _mm_or_ps(a, b); }
-  static F Xor(F a, F b) { return _mm_xor_ps(a, b); }
-  static int Mask(F a) { return _mm_movemask_ps(a); }
-  static F Load(const float* p) { return _mm_load_ps(p); }
-  static void Store(float* p, F a) { _mm_store_ps(p, a); }
-};
-
-}  // namespace
-
-void ProcessFourVertexLanes(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
-                            VertexLanes& out) {
-  // The eight floats of each D3DVERTEX, turned into one register per field.
-  __m128 a0 = _mm_loadu_ps(&in[0].x), a1 = _mm_loadu_ps(&in[1].x), a2 = _mm_loadu_ps(&in[2].x),
-         a3 = _mm_loadu_ps(&in[3].x);
-  _MM_TRANSPOSE4_PS(a0, a1, a2, a3);  // x, y, z, nx
-  __m128 b0 = _mm_loadu_ps(&in[0].ny), b1 = _mm_loadu_ps(&in[1].ny), b2 = _mm_loadu_ps(&in[2].ny),
-         b3 = _mm_loadu_ps(&in[3].ny);
-  _MM_TRANSPOSE4_PS(b0, b1, b2, b3);  // ny, nz, tu, tv
-  const __m128 fields[8] = {a0, a1, a2, a3, b0, b1, b2, b3};
-  __m128 lanes[13];
-  vertex_lanes::ProcessLanes<SseLanes>(transforms, lighting, fields, lanes);
-  for (int f = 0; f < 13; ++f) _mm_store_ps(out.field[f], lanes[f]);
-}
-
-namespace {
-
-void ProcessFourVertices(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
-                         ProcessedVertex* out) {
-  VertexLanes lanes;
-  ProcessFourVertexLanes(transforms, lighting, in, lanes);
-  const float(&lane)[13][4] = lanes.field;
-  for (int i = 0; i < 4; ++i) {
-    ProcessedVertex& o = out[i];
-    o.x = lane[0][i], o.y = lane[1][i], o.z = lane[2][i], o.w = lane[3][i];
-    o.r = lane[4][i], o.g = lane[5][i], o.b = lane[6][i], o.a = lane[7][i];
-    o.sr = lane[8][i], o.sg = lane[9][i], o.sb = lane[10][i];
-    o.u = lane[11][i], o.v = lane[12][i];
-  }
-}
-#endif
-
 }  // namespace
 
 void ProcessVertices(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
                      std::size_t count, ProcessedVertex* out) {
-  std::size_t i = 0;
-#if QUORVELLAN_VERTEX_SSE2
-  for (; i + 4 <= count; i += 4) ProcessFourVertices(transforms, lighting, in + i, out + i);
-#endif
-  for (; i < count; ++i) ProcessVertex(transforms, lighting, in[i], out[i]);
+  for (std::size_t i = 0; i < count; ++i) ProcessVertex(transforms, lighting, in[i], out[i]);
 }

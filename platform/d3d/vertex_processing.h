@@ -69,24 +69,11 @@ void BuildVertexTransforms(VertexTransforms& transforms, const DeviceState& stat
 void BuildVertexLighting(VertexLighting& lighting, const DeviceState& state, const LightSlot* lights,
                          std::size_t lightCount);
 
-// Transforms and lights `count` vertices.
+// Transforms and lights `count` vertices, one at a time: the definition
+// that the lane paths (vertex_lanes_sse2.h, vertex_lanes_avx.h) agree with
+// bit for bit.
 void ProcessVertices(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
                      std::size_t count, ProcessedVertex* out);
 inline void ProcessVertices(const VertexBlock& block, const D3DVERTEX* in, std::size_t count, ProcessedVertex* out) {
   ProcessVertices(block.transforms, block.lighting, in, count, out);
 }
-
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define QUORVELLAN_VERTEX_SSE2 1
-// Four vertices by field: field[f][i] is ProcessedVertex field f (x, y, z,
-// w, r, g, b, a, sr, sg, sb, u, v) of vertex i, for stages that go on four
-// at a time.
-struct VertexLanes {
-  alignas(16) float field[13][4];
-};
-// The same bits as ProcessVertices on in[0..3].
-void ProcessFourVertexLanes(const VertexTransforms& transforms, const VertexLighting& lighting, const D3DVERTEX* in,
-                            VertexLanes& out);
-#else
-#define QUORVELLAN_VERTEX_SSE2 0  // no SSE2 here: every vertex takes the scalar path
-#endif

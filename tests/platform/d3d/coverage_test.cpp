@@ -18,8 +18,10 @@
 
 #include "d3d/output_merge.h"
 #include "d3d/rasterizer.h"
+#include "d3d/rasterizer_sse2.h"
 #include "d3d/render_state.h"
 #include "d3d/setup.h"
+#include "raster_isa_cases.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ RasterBlock WholeScreen() {
   DeviceState state;
   SetDefaultDeviceState(state, false, Size, Size);
   RasterBlock block;
-  BuildRasterBlock(block, state, false, -1);
+  BuildRasterBlock(block, state, false, -1, DeviceRasterIsa());
   return block;
 }
 
@@ -228,13 +230,12 @@ TEST(FillConvention, SetupFlagsWhenLaneTestsNeedNoRangeCheck) {
   DeviceState state;
   SetDefaultDeviceState(state, false, 2048, 2048);
   RasterBlock block;
-  BuildRasterBlock(block, state, false, -1);
+  BuildRasterBlock(block, state, false, -1, DeviceRasterIsa());
   unsigned seed = 4242;
   const auto next = [&seed](int range) {
     seed = seed * 1103515245u + 12345u;
     return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
   };
-  constexpr std::int64_t limit = std::int64_t{1} << 30;
   int fitting = 0, notFitting = 0;
   for (int n = 0; n < 300; ++n) {
     const int extent = 16 * (n % 2 == 0 ? 1 + next(400) : 900 + next(600));  // in 1/16 pixel
@@ -258,25 +259,22 @@ TEST(FillConvention, SetupFlagsWhenLaneTestsNeedNoRangeCheck) {
       continue;
     }
     ++fitting;
+    TriangleSetup unflagged = setup;  // so that StartLaneEdges makes its check
+    unflagged.edgesFit32 = false;
+    raster_detail::LaneEdges edges;
     for (int x0 = setup.minX; x0 <= setup.maxX; ++x0)
-      for (int y0 : {setup.minY, setup.maxY})
-        for (int i = 0; i < 3; ++i) {
-          const std::int64_t a = std::int64_t{setup.edgeA[i]} * 16, b = std::int64_t{setup.edgeB[i]} * 16;
-          const std::int64_t rows = b < 0 ? -b * (setup.maxY - y0) : b * (setup.maxY - y0);
-          const std::int64_t lane = a < 0 ? -a : a;
-          // Eight lanes from x0; or the groups from x0's to the last one
-          // within the box: up to six groups of four; or up to eight groups
-          // of eight (a tile's width), which may start up to seven lanes
-          // left of the column and end up to seven right of the box.
-          const int left = x0 & ~3, last = std::min(setup.maxX, left + 23) | 3;
-          const int left8 = x0 - 7, last8 = std::min(setup.maxX + 7, left8 + 63);
-          for (const auto& [first, lanes] :
-               {std::pair{x0, 8}, std::pair{left, last - left + 1}, std::pair{left8, last8 - left8 + 1}}) {
-            const std::int64_t e = a * first + b * y0 + setup.edgeC[i];
-            const std::int64_t reach = (e < 0 ? -e : e) + lane * (lanes - 1) + rows;
-            ASSERT_LT(reach, limit) << "triangle " << n << ", edge " << i << ", column " << x0 << ", row " << y0;
-          }
-        }
+      for (int y0 : {setup.minY, setup.maxY}) {
+        // Eight lanes from x0; or the groups from x0's to the last one
+        // within the box: up to six groups of four; or up to eight groups
+        // of eight (a tile's width), which may start up to seven lanes
+        // left of the column and end up to seven right of the box.
+        const int left = x0 & ~3, last = std::min(setup.maxX, left + 23) | 3;
+        const int left8 = x0 - 7, last8 = std::min(setup.maxX + 7, left8 + 63);
+        for (const auto& [first, lanes] :
+             {std::pair{x0, 8}, std::pair{left, last - left + 1}, std::pair{left8, last8 - left8 + 1}})
+          ASSERT_TRUE(raster_detail::StartLaneEdges(unflagged, first, lanes, y0, setup.maxY, edges))
+              << "triangle " << n << ", column " << x0 << ", row " << y0;
+      }
   }
   EXPECT_GT(fitting, 100);
   EXPECT_GT(notFitting, 5);
@@ -289,6 +287,93 @@ TEST(FillConvention, SetupFlagsWhenLaneTestsNeedNoRangeCheck) {
   EXPECT_FALSE(setup.viewportCutsColumns);
 }
 
+TEST(FillConvention, LaneEdgesStayWithinThirtyBits) {
+  // The one range check of every lane test: |E| at any lane of any row
+  // must stay below 2^30, or the piece takes the 64-bit span loop. Edge 0
+  // alone carries the case (the other two are E = 0); A and B are in
+  // 1/16 pixel, as setup writes them, so a step is 16 of them.
+  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  struct Case {
+    const char* name;
+    std::int32_t a, b;
+    std::int64_t c;
+    int left, lanes, y0, y1;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"E just below the limit", 0, 0, limit - 1, 0, 8, 0, 0, true},
+      {"E at the limit", 0, 0, limit, 0, 8, 0, 0, false},
+      {"negative E at the limit", 0, 0, -limit, 0, 8, 0, 0, false},
+      {"the last lane reaches it", 1, 0, limit - 16 * 7, 0, 8, 0, 0, false},
+      {"the last lane stops short", 1, 0, limit - 16 * 7 - 1, 0, 8, 0, 0, true},
+      {"a falling step counts its size", -1, 0, limit - 16 * 7, 0, 8, 0, 0, false},
+      {"the last row reaches it", 0, 1, limit - 16 * 9, 0, 1, 0, 9, false},
+      {"the last row stops short", 0, 1, limit - 16 * 9 - 1, 0, 1, 0, 9, true},
+      {"the start moves by the column and row", 2, 3, 100, 5, 24, 7, 7, true},
+  };
+  for (const Case& c : cases) {
+    TriangleSetup t = {};
+    t.edgeA[0] = c.a, t.edgeB[0] = c.b, t.edgeC[0] = c.c;
+    raster_detail::LaneEdges edges;
+    EXPECT_EQ(raster_detail::StartLaneEdges(t, c.left, c.lanes, c.y0, c.y1, edges), c.fits) << c.name;
+    if (!c.fits) {
+      t.edgesFit32 = true;  // setup vouched for the whole box: no check
+      EXPECT_TRUE(raster_detail::StartLaneEdges(t, c.left, c.lanes, c.y0, c.y1, edges)) << c.name;
+      continue;
+    }
+    EXPECT_EQ(edges.at[0], 16 * c.a * c.left + 16 * c.b * c.y0 + c.c) << c.name;
+    EXPECT_EQ(edges.perLane[0], 16 * c.a) << c.name;
+    EXPECT_EQ(edges.perRow[0], 16 * c.b) << c.name;
+  }
+}
+
+#if QUORVELLAN_D3D_SSE2
+TEST(FillConvention, SmallPathLaneTestsOfEveryInstructionSetAgree) {
+  // The small path finds a row's run from eight lane tests at once; the
+  // SSE2 tests must find the runs the portable ones find, row for row,
+  // and refuse the same pieces (edge values past the 32-bit range). Pieces
+  // of triangles of every size in tiles that cut them anywhere.
+  DeviceState state;
+  SetDefaultDeviceState(state, false, 4096, 4096);
+  RasterBlock block;
+  BuildRasterBlock(block, state, false, -1, RasterIsa::Portable);
+  unsigned seed = 99;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(range));
+  };
+  struct Span {
+    int y, first, last;
+    bool operator==(const Span&) const = default;
+  };
+  int compared = 0, refused = 0;
+  for (int n = 0; n < 3000; ++n) {
+    const int extent = 16 * (n % 5 == 4 ? 1500 + next(2500) : 1 + next(n % 2 ? 12 : 40));
+    const int ox = 16 * 2048 + next(16 * 64), oy = 16 * 2048 + next(16 * 64);
+    ScreenVertex v[3] = {};
+    for (ScreenVertex& p : v) p.x = ox + next(extent) - extent / 2, p.y = oy + next(extent) - extent / 2;
+    TriangleSetup setup;
+    TriangleExtras extras;
+    if (!SetupTriangle(v[0], v[1], v[2], v[0], block, 0, nullptr, setup, extras)) continue;
+    // Up to eight columns and any rows of the box, as ForEachSpan clips them.
+    const int x0 = setup.minX + next(setup.maxX - setup.minX + 1);
+    const int x1 = std::min(setup.maxX, x0 + next(raster_detail::SmallWidth));
+    const int y0 = setup.minY + next(setup.maxY - setup.minY + 1);
+    const int y1 = std::min(setup.maxY, y0 + next(70));
+    std::vector<Span> portable, sse2;
+    const bool portableTook = raster_detail::SmallSpans<raster_detail::PortableSmallRows>(
+        setup, x0, x1, y0, y1, [&](int y, int first, int last) { portable.push_back({y, first, last}); });
+    const bool sse2Took = raster_detail::SmallSpans<raster_detail::Sse2SmallRows>(
+        setup, x0, x1, y0, y1, [&](int y, int first, int last) { sse2.push_back({y, first, last}); });
+    ASSERT_EQ(sse2Took, portableTook) << "triangle " << n;
+    ASSERT_TRUE(sse2 == portable) << "triangle " << n;
+    portableTook ? ++compared : ++refused;
+  }
+  EXPECT_GT(compared, 1500);
+  EXPECT_GT(refused, 10);
+}
+#endif
+
 TEST(FillConvention, EveryColourChannelGetsTheSamePlane) {
   // Setup computes the channels in pairs; a channel's plane must not
   // depend on its place. With the stage disabled the alpha plane follows
@@ -297,7 +382,7 @@ TEST(FillConvention, EveryColourChannelGetsTheSamePlane) {
   SetDefaultDeviceState(state, false, Size, Size);
   state.stageStates[0][D3DTSS_COLOROP] = D3DTOP_DISABLE;
   RasterBlock block;
-  BuildRasterBlock(block, state, false, -1);
+  BuildRasterBlock(block, state, false, -1, DeviceRasterIsa());
   ASSERT_EQ(block.alphaSource, StageSource::Diffuse);
   unsigned seed = 99;
   const auto next = [&seed](int range) {
@@ -353,9 +438,9 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   DeviceState state;
   SetDefaultDeviceState(state, false, width, height);
   RasterBlock whole, inset;
-  BuildRasterBlock(whole, state, false, -1);
+  BuildRasterBlock(whole, state, false, -1, DeviceRasterIsa());
   state.viewport.dwX = 3, state.viewport.dwY = 2, state.viewport.dwWidth = 59, state.viewport.dwHeight = 61;
-  BuildRasterBlock(inset, state, false, -1);
+  BuildRasterBlock(inset, state, false, -1, DeviceRasterIsa());
   unsigned seed = 777;
   const auto next = [&seed](int range) {  // a small linear congruential sequence
     seed = seed * 1103515245u + 12345u;
@@ -366,8 +451,7 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
   };
   constexpr std::uint32_t background = 0x5A5A5A5Au;
   // Every instruction set this processor runs draws the same pixels.
-  std::vector<RasterIsa> isas = {RasterIsa::Baseline};
-  if (BestRasterIsa() == RasterIsa::Avx2) isas.push_back(RasterIsa::Avx2);
+  const std::vector<RasterIsa> isas = RunningRasterIsas();
   int drawn = 0, large = 0;
   for (int n = 0; n < 400; ++n) {
     const bool alpha = n % 2 == 1;
@@ -422,7 +506,7 @@ TEST(FillConvention, GouraudPiecesMatchThePlanesAtEveryPixel) {
           blockWithIsa.isa = isa;
           RasterizeTriangle(setup, extras, blockWithIsa, nullptr, targets, tile);
           ASSERT_EQ(image, expectedInTile) << "triangle " << n << (alpha ? ", with alpha" : "") << ", instruction set "
-                                           << static_cast<int>(isa) << ", tile at " << tx << "," << ty;
+                                           << RasterIsaName(isa) << ", tile at " << tx << "," << ty;
         }
   }
   EXPECT_GT(drawn, 200);
@@ -463,7 +547,7 @@ TEST(FillConvention, Gouraud16MatchesThePlanesAtEveryPixel) {
       SetDefaultDeviceState(state, false, width, height);
       state.renderStates[D3DRENDERSTATE_DITHERENABLE] = dither;
       RasterBlock block;
-      BuildRasterBlock(block, state, false, -1);
+      BuildRasterBlock(block, state, false, -1, DeviceRasterIsa());
       ASSERT_EQ(block.dither, dither);
       for (int n = 0; n < 60; ++n) {
         ScreenVertex v[3] = {};

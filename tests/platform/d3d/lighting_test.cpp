@@ -10,7 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "d3d/raster_isa.h"
 #include "d3d/render_state.h"
+#include "d3d/vertex_lanes_avx.h"
+#include "d3d/vertex_lanes_sse2.h"
 #include "d3d/vertex_processing.h"
 #include "d3d_test_support.h"
 
@@ -216,10 +219,11 @@ TEST(VertexLighting, CameraSpaceMatchesWorldSpace) {
   EXPECT_NEAR(out.b, e.b, 1e-5);
 }
 
-// A run of vertices is lit four at a time where the CPU allows it; every
+// The lane paths light four vertices at a time (SSE2) or eight (AVX); every
 // vertex must come out with the same bits as when it is lit alone, for each
 // kind of light, in and out of range and cone, facing towards and away.
 TEST(VertexLighting, ManyVerticesAtOnceMatchOneAtATime) {
+  if (!RasterIsaRuns(RasterIsa::Sse2)) GTEST_SKIP() << "no lane path runs on this processor";
   D3DLIGHT7 spot = PointLight({0, 8, 0}, 30, 1, 0.05f, 0.002f, 0.9f, 0.7f, 0.5f);
   spot.dltType = D3DLIGHT_SPOT;
   spot.dvDirection.x = 0.2f, spot.dvDirection.y = -1, spot.dvDirection.z = 0.1f;
@@ -240,7 +244,7 @@ TEST(VertexLighting, ManyVerticesAtOnceMatchOneAtATime) {
   const std::vector<LightSlot> slots = {{spot, true, true}, {flatSpot, true, true}, {sun, true, true},
                                         {lamp, true, true}};
   std::vector<D3DVERTEX> in;
-  for (int i = 0; i < 67; ++i) {  // not a multiple of four: the tail takes the one-vertex path
+  for (int i = 0; i < 67; ++i) {
     const float a = 0.37f * static_cast<float>(i), b = 0.91f * static_cast<float>(i);
     in.push_back(Vertex(5 * std::cos(a), std::sin(b) - 0.5f, 4 * std::sin(a), 0.1f * a, 0.2f * b, std::cos(b),
                         std::sin(a), std::cos(a + b)));
@@ -261,12 +265,34 @@ TEST(VertexLighting, ManyVerticesAtOnceMatchOneAtATime) {
     state.view._43 = 10;
     VertexBlock block;
     BuildVertexBlock(block, state, slots.data(), slots.size());
-    std::vector<ProcessedVertex> together(in.size()), alone(in.size());
-    ProcessVertices(block, in.data(), in.size(), together.data());
+#if QUORVELLAN_D3D_SSE2
+    std::vector<ProcessedVertex> alone(in.size());
     for (std::size_t i = 0; i < in.size(); ++i) ProcessVertices(block, &in[i], 1, &alone[i]);
-    for (std::size_t i = 0; i < in.size(); ++i)
-      EXPECT_EQ(std::memcmp(&together[i], &alone[i], sizeof(ProcessedVertex)), 0) << "variant " << variant
-                                                                                   << ", vertex " << i;
+    // Lane l of field f against field f of the vertex alone, f in
+    // ProcessedVertex's order.
+    const auto expectLanes = [&](const VertexLanes& lanes, std::size_t first, const char* path) {
+      for (std::size_t l = 0; l < 4; ++l) {
+        const float* fields = &alone[first + l].x;
+        for (int f = 0; f < 13; ++f)
+          EXPECT_EQ(std::memcmp(&lanes.field[f][l], &fields[f], sizeof(float)), 0)
+              << path << ", variant " << variant << ", vertex " << first + l << ", field " << f;
+      }
+    };
+    for (std::size_t i = 0; i + 4 <= in.size(); i += 4) {
+      VertexLanes lanes;
+      ProcessFourVertexLanes(block.transforms, block.lighting, &in[i], lanes);
+      expectLanes(lanes, i, "four lanes");
+    }
+#if QUORVELLAN_D3D_AVX2
+    if (RasterIsaRuns(RasterIsa::Avx2))
+      for (std::size_t i = 0; i + 8 <= in.size(); i += 8) {
+        VertexLanes lanes[2];
+        ProcessEightVertexLanes(block.transforms, block.lighting, &in[i], lanes);
+        expectLanes(lanes[0], i, "eight lanes");
+        expectLanes(lanes[1], i + 4, "eight lanes");
+      }
+#endif
+#endif
   }
 }
 

@@ -57,20 +57,20 @@ ScreenVertex Corner(int x, int y, float r, float g, float b, float a) {
 }
 
 TEST(FourWideSetup, GivesSetupTrianglesRecords) {
-  if (BestRasterIsa() != RasterIsa::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  if (!RasterIsaRuns(RasterIsa::Avx2)) GTEST_SKIP() << "no AVX2 on this processor";
   constexpr int width = 200, height = 150;
   DeviceState state;
   SetDefaultDeviceState(state, false, width, height);
   RasterBlock whole, inset, whiteAlpha;
-  BuildRasterBlock(whole, state, false, -1);
+  BuildRasterBlock(whole, state, false, -1, RasterIsa::Avx2);
   // Alpha from a texture argument with no texture bound: constant white.
   state.stageStates[0][D3DTSS_ALPHAOP] = D3DTOP_SELECTARG1;
   state.stageStates[0][D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-  BuildRasterBlock(whiteAlpha, state, false, -1);
+  BuildRasterBlock(whiteAlpha, state, false, -1, RasterIsa::Avx2);
   state = DeviceState{};
   SetDefaultDeviceState(state, false, width, height);
   state.viewport.dwX = 13, state.viewport.dwY = 9, state.viewport.dwWidth = 151, state.viewport.dwHeight = 97;
-  BuildRasterBlock(inset, state, false, -1);
+  BuildRasterBlock(inset, state, false, -1, RasterIsa::Avx2);
   const RasterBlock* blocks[3] = {&whole, &inset, &whiteAlpha};
   for (const RasterBlock* block : blocks) ASSERT_TRUE(FourWideSetupApplies(*block));
   ASSERT_EQ(whiteAlpha.alphaSource, StageSource::White);
@@ -120,11 +120,11 @@ TEST(FourWideSetup, GivesSetupTrianglesRecords) {
 }
 
 TEST(FourWideSetup, LeavesVastGradientsToTheOneTrianglePath) {
-  if (BestRasterIsa() != RasterIsa::Avx2) GTEST_SKIP() << "no AVX2 on this processor";
+  if (!RasterIsaRuns(RasterIsa::Avx2)) GTEST_SKIP() << "no AVX2 on this processor";
   DeviceState state;
   SetDefaultDeviceState(state, false, 64, 64);
   RasterBlock block;
-  BuildRasterBlock(block, state, false, -1);
+  BuildRasterBlock(block, state, false, -1, RasterIsa::Avx2);
   // A sliver of the least area, 1/256 pixel^2, thousands of pixels long,
   // whose colour changes across it: about 10^6 per pixel down the screen.
   Corners sliver = {

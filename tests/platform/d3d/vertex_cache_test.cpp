@@ -13,6 +13,7 @@
 #include "d3d/render_state.h"
 #include "d3d/vertex_cache.h"
 #include "d3d_test_support.h"
+#include "raster_isa_cases.h"
 
 namespace {
 
@@ -70,8 +71,7 @@ TEST(VertexCache, LanesGiveTheOneVertexEntries) {
   const Lighting lightings[] = {{"one point light", one, 1, false, false, true},
                                 {"point, spot and directional, with highlights", three, 3, true, true, true},
                                 {"no lighting", one, 1, false, false, false}};
-  std::vector<RasterIsa> isas = {RasterIsa::Baseline};  // every lane width this processor runs
-  if (BestRasterIsa() == RasterIsa::Avx2) isas.push_back(RasterIsa::Avx2);
+  const std::vector<RasterIsa> isas = RunningRasterIsas();  // every lane width this processor runs
   int projected = 0, clipped = 0;
   std::vector<std::uint32_t> codes(in.size());
   // One by one; one batch of four and one over the last four; eight-wide
@@ -81,7 +81,7 @@ TEST(VertexCache, LanesGiveTheOneVertexEntries) {
   for (const Lighting& lighting : lightings)
     for (const RasterIsa isa : isas)
       for (const std::size_t count : counts) {
-        SCOPED_TRACE(::testing::Message() << lighting.name << ", instruction set " << static_cast<int>(isa) << ", "
+        SCOPED_TRACE(::testing::Message() << lighting.name << ", instruction set " << RasterIsaName(isa) << ", "
                                           << count << " vertices");
         state.renderStates[D3DRENDERSTATE_SPECULARENABLE] = lighting.specular;
         state.renderStates[D3DRENDERSTATE_NORMALIZENORMALS] = lighting.normalize;
