@@ -723,12 +723,12 @@ HRESULT HalDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexForma
   bool textured = false;
   IDirectDrawSurface7* texture = stageTextures_[0];
   if (texture) {
-    BuildRasterBlock(raster_, state_, zBuffer_ != nullptr, 0);
+    BuildRasterBlock(raster_, state_, zBuffer_ != nullptr, 0, RasterIsa::Portable);  // the span loops are not used
     if (raster_.textured) {
       if (const HRESULT bound = textures_.Bind(texture, raster_.sampler, textured); FAILED(bound)) return bound;
     }
   }
-  BuildRasterBlock(raster_, state_, zBuffer_ != nullptr, textured ? 0 : -1);
+  BuildRasterBlock(raster_, state_, zBuffer_ != nullptr, textured ? 0 : -1, RasterIsa::Portable);
   const int* channelBits = framebuffer_.colourFormat.bytesPerPixel == 2 ? framebuffer_.colourFormat.bits : nullptr;
   SetHalRaster(program_, raster_, channelBits);
 
