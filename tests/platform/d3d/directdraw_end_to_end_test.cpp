@@ -44,6 +44,17 @@ class DirectDrawDevice : public ::testing::TestWithParam<DeviceKind> {
   void SetUp() override {
     ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
     ASSERT_EQ(dd_->SetCooperativeLevel(Window(), DDSCL_NORMAL), DD_OK);
+    // A device that cannot be made here fails every case, before its body.
+    IDirectDrawSurface7* probe = Plain(1, 1, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE);
+    ASSERT_TRUE(probe);
+    IDirect3D7* d3d = nullptr;
+    IDirect3DDevice7* device = nullptr;
+    ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D7, reinterpret_cast<void**>(&d3d)), S_OK);
+    const HRESULT created = d3d->CreateDevice(Kind(), probe, &device);
+    if (device) device->Release();
+    d3d->Release();
+    probe->Release();
+    ASSERT_EQ(created, D3D_OK) << "the device under test cannot be created here";
   }
   void TearDown() override {
     if (device_) {
