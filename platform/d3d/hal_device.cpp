@@ -164,6 +164,7 @@ class HalDevice final : public IDirect3DDevice7 {
   HalTextures textures_;
   HalHook colourHook_{this, false}, depthHook_{this, true};
   bool colourHookSet_ = false, depthHookSet_ = false;
+  std::vector<WORD> fanList_;  // a flat-shaded fan as a triangle list, reused
   VertexTransforms transforms_ = {};
   VertexLighting lighting_ = {};
   RasterBlock raster_ = {};
@@ -210,8 +211,9 @@ HRESULT HalDevice::MakeGlObjects() {
   glEnableVertexAttribArray(HalTexCoordAttribute);
   glVertexAttribPointer(HalTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<const void*>(offsetof(D3DVERTEX, tu)));
-  // Flat shading takes a triangle's first vertex, as Direct3D does.
-  // FIXME: in a fan OpenGL's first vertex of triangle i is vertex i + 1, not 0.
+  // Flat shading takes a triangle's first vertex, as Direct3D does (a fan's
+  // first is its centre, which OpenGL's convention does not give: flat fans
+  // are drawn as lists).
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   clipControl_ = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
   if (clipControl_) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -753,8 +755,16 @@ HRESULT HalDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexForma
   glBindVertexArray(vertexArray_);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(D3DVERTEX)), vertices, GL_STREAM_DRAW);
+  GLenum mode = PrimitiveMode(type);
+  if (type == D3DPT_TRIANGLEFAN && raster_.flat) {  // each triangle's first vertex the centre, as Direct3D has it
+    fanList_.clear();
+    for (DWORD i = 1; i + 1 < indexCount; ++i) fanList_.insert(fanList_.end(), {indices[0], indices[i], indices[i + 1]});
+    indices = fanList_.data();
+    indexCount = DWORD(fanList_.size());
+    mode = GL_TRIANGLES;
+  }
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(WORD)), indices, GL_STREAM_DRAW);
-  glDrawElements(PrimitiveMode(type), GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
+  glDrawElements(mode, GLsizei(indexCount), GL_UNSIGNED_SHORT, nullptr);
   const HRESULT drawn = HalGlResult();
   if (SUCCEEDED(drawn)) Drew(true, raster_.depthWrite);
   return drawn;

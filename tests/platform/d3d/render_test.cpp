@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "d3d_test_support.h"
@@ -159,6 +160,52 @@ TEST_P(RenderFill, FanOfFlatTrianglesInTurnColours) {
   }
   ASSERT_EQ(d->EndScene(), D3D_OK);
   ExpectMatchesReference(Kind(), "fill_fan", ReadImage(*t.target));
+}
+
+// Flat shading gives every triangle its first vertex's colour: a fan's
+// centre, a strip's vertex i for triangle i. The bright vertices face a
+// light, the dark ones are side-on to it.
+TEST_P(RenderFill, FlatShadingTakesEachTrianglesFirstVertex) {
+  const auto bright = [](float x, float y) { return Vertex(x, y, 0.5f, 0, 0, 0, 0, -1); };
+  const auto dark = [](float x, float y) { return Vertex(x, y, 0.5f, 0, 0, 1, 0, 0); };
+  struct Case {
+    const char* what;
+    D3DPRIMITIVETYPE type;
+    std::vector<D3DVERTEX> vertices;
+    std::vector<std::pair<int, int>> brightPixels, darkPixels;  // inside triangles first lit or not
+  };
+  const Case cases[] = {
+      {"fan", D3DPT_TRIANGLEFAN,
+       {bright(0, 0), dark(-0.8f, 0.8f), dark(0.8f, 0.8f), dark(0.8f, -0.8f), dark(-0.8f, -0.8f), dark(-0.8f, 0.8f)},
+       {{32, 16}, {48, 32}, {32, 48}, {16, 32}}, {}},
+      {"strip", D3DPT_TRIANGLESTRIP, {bright(-0.8f, 0.8f), dark(-0.8f, -0.8f), bright(0.8f, 0.8f), dark(0.8f, -0.8f)},
+       {{23, 23}}, {{40, 40}}},
+  };
+  for (const Case& c : cases) {
+    TestDevice t(Kind(), 64, 64, FormatX8R8G8B8(), nullptr);
+    IDirect3DDevice7* d = t.device;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, Background, 1.0f, 0);
+    d->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_FLAT);
+    D3DLIGHT7 light = {};
+    light.dltType = D3DLIGHT_DIRECTIONAL;
+    light.dvDirection = {{0.0f}, {0.0f}, {1.0f}};
+    light.dcvDiffuse.r = light.dcvDiffuse.g = light.dcvDiffuse.b = 1.0f;
+    d->SetLight(0, &light);
+    d->LightEnable(0, TRUE);
+    D3DMATERIAL7 m = Material(1, 1, 1);
+    d->SetMaterial(&m);
+    std::vector<D3DVERTEX> v = c.vertices;
+    std::vector<WORD> i;
+    for (std::size_t k = 0; k < v.size(); ++k) i.push_back(WORD(k));
+    ASSERT_EQ(d->BeginScene(), D3D_OK);
+    ASSERT_EQ(d->DrawIndexedPrimitive(c.type, D3DFVF_VERTEX, v.data(), DWORD(v.size()), i.data(), DWORD(i.size()), 0),
+              D3D_OK);
+    ASSERT_EQ(d->EndScene(), D3D_OK);
+    const Image image = ReadImage(*t.target);
+    for (const auto& [x, y] : c.brightPixels) EXPECT_EQ(image.At(x, y), (Rgb{255, 255, 255})) << c.what << " " << x << "," << y;
+    for (const auto& [x, y] : c.darkPixels) EXPECT_EQ(image.At(x, y), (Rgb{0, 0, 0})) << c.what << " " << x << "," << y;
+  }
 }
 
 // Pixel centres are the integer points of the viewport mapping
