@@ -1,11 +1,11 @@
 // direct3d_object.cpp: IDirect3D7 of the host platform. It offers the
 // software rasterizer (IID_IDirect3DRGBDevice) always, and the hardware
-// device on OpenGL (IID_IDirect3DHALDevice) only when the renderer choice
-// (gl/renderer_choice.h) says this machine's OpenGL is 3D hardware. Without
-// it the HAL answers D3DERR_INVALID_DEVICE, as Direct3D does on a display
-// without 3D hardware, so the saver's device ladder falls through to
-// software; nothing asks OpenGL anything before a HAL is asked for.
-// IID_IDirect3DTnLHalDevice always answers so (src/ never asks for it).
+// device on OpenGL (IID_IDirect3DHALDevice, and IID_IDirect3DTnLHalDevice
+// for the same device) only when the renderer choice (gl/renderer_choice.h)
+// says this machine's OpenGL is 3D hardware. Without it both answer
+// D3DERR_INVALID_DEVICE, as Direct3D does on a display without 3D hardware,
+// so the saver's device ladder falls through to software; nothing asks
+// OpenGL anything before a hardware device is asked for.
 #include "d3d/direct3d_object.h"
 
 #include <new>
@@ -53,9 +53,9 @@ class Direct3DObject final : public IDirect3D7 {
                                          LPDIRECT3DDEVICE7* device) override {
     if (!device) return DDERR_INVALIDPARAMS;
     *device = nullptr;
-    if (deviceKind == IID_IDirect3DHALDevice) {
+    if (deviceKind == IID_IDirect3DHALDevice || deviceKind == IID_IDirect3DTnLHalDevice) {
       if (!HardwareRendererChosen()) return D3DERR_INVALID_DEVICE;  // no 3D hardware here
-      return CreateHalDevice(this, access_, ProcessGlContext(), target, device);
+      return CreateHalDevice(this, access_, ProcessGlContext(), deviceKind, target, device);
     }
     if (deviceKind != IID_IDirect3DRGBDevice) return D3DERR_INVALID_DEVICE;
     // FIXME: a target of another DirectDraw object is not refused.
@@ -66,7 +66,7 @@ class Direct3DObject final : public IDirect3D7 {
   HRESULT STDMETHODCALLTYPE EnumZBufferFormats(REFCLSID deviceKind, LPD3DENUMPIXELFORMATSCALLBACK callback,
                                                LPVOID context) override {
     if (!callback) return DDERR_INVALIDPARAMS;
-    if (deviceKind == IID_IDirect3DHALDevice) {
+    if (deviceKind == IID_IDirect3DHALDevice || deviceKind == IID_IDirect3DTnLHalDevice) {
       if (!HardwareRendererChosen()) return D3DERR_INVALID_DEVICE;
       for (const DDPIXELFORMAT& format : HalZBufferFormats) {
         DDPIXELFORMAT copy = format;

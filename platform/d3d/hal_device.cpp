@@ -82,8 +82,8 @@ struct HalHook {
 // [SECTION] Device record
 class HalDevice final : public IDirect3DDevice7 {
  public:
-  HalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlContext* context)
-      : access_(access), context_(context), textures_(access) {
+  HalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlContext* context, const GUID& kind)
+      : access_(access), context_(context), kind_(kind), textures_(access) {
     parent_ = parent;
     if (parent_) parent_->AddRef();
   }
@@ -144,6 +144,7 @@ class HalDevice final : public IDirect3DDevice7 {
   IDirect3D7* parent_ = nullptr;  // referenced
   SurfaceAccess access_;
   GlContext* context_;
+  GUID kind_;  // IID_IDirect3DHALDevice or IID_IDirect3DTnLHalDevice, as created
   IDirectDrawSurface7* target_ = nullptr;   // referenced
   IDirectDrawSurface7* zBuffer_ = nullptr;  // referenced; null without one
   IDirectDrawSurface7* stageTextures_[TextureStageCount] = {};  // referenced
@@ -281,9 +282,10 @@ ULONG HalDevice::Release() {
 HRESULT HalDevice::GetCaps(LPD3DDEVICEDESC7 d) {
   if (!d) return DDERR_INVALIDPARAMS;
   *d = D3DDEVICEDESC7{};
-  // Rasterized by the graphics card; transform and lighting run in its vertex
-  // shader, but the device is the HAL, not the T&L HAL, as src/ asks for.
+  // Rasterized by the graphics card, with transform and lighting in its
+  // vertex shader, which the T&L HAL says.
   d->dwDevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_TEXTUREVIDEOMEMORY;
+  if (kind_ == IID_IDirect3DTnLHalDevice) d->dwDevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT;
   d->dpcLineCaps.dwSize = sizeof(D3DPRIMCAPS);  // lines are not drawn: no line caps
   D3DPRIMCAPS& tri = d->dpcTriCaps;
   tri.dwSize = sizeof(D3DPRIMCAPS);
@@ -313,7 +315,7 @@ HRESULT HalDevice::GetCaps(LPD3DDEVICEDESC7 d) {
   d->wMaxSimultaneousTextures = 1;
   d->dwMaxActiveLights = MaxActiveLights;
   d->dvMaxVertexW = 1e10f;
-  d->deviceGUID = IID_IDirect3DHALDevice;
+  d->deviceGUID = kind_;
   d->dwVertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   return D3D_OK;
 }
@@ -777,12 +779,12 @@ const DDPIXELFORMAT HalZBufferFormats[HalZBufferFormatCount] = {
     Depth(32, 0xFFFFFF00u),  // 24 bits of depth in the top of 32
 };
 
-HRESULT CreateHalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlContext* context,
+HRESULT CreateHalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlContext* context, const GUID& kind,
                         IDirectDrawSurface7* target, IDirect3DDevice7** device) {
   if (!device) return DDERR_INVALIDPARAMS;
   *device = nullptr;
   if (!context) return D3DERR_INVALID_DEVICE;
-  auto* created = new (std::nothrow) HalDevice(parent, access, context);
+  auto* created = new (std::nothrow) HalDevice(parent, access, context, kind);
   if (!created) return DDERR_OUTOFMEMORY;
   const HRESULT result = created->Initialise(target);
   if (FAILED(result)) {

@@ -1,6 +1,7 @@
-// hal_device.h: the hardware IDirect3DDevice7 (IID_IDirect3DHALDevice),
-// drawn by OpenGL into framebuffers that mirror the DirectDraw surfaces, for
-// the Direct3D object that creates it and for tests.
+// hal_device.h: the hardware IDirect3DDevice7 (IID_IDirect3DHALDevice, and
+// IID_IDirect3DTnLHalDevice, the same device: its transform and lighting run
+// on the card either way), drawn by OpenGL into framebuffers that mirror the
+// DirectDraw surfaces, for the Direct3D object that creates it and for tests.
 #pragma once
 
 #include <d3d.h>
@@ -14,7 +15,8 @@ struct GlContext;
 // CreateSoftwareDevice does, and with D3DERR_INVALID_DEVICE when OpenGL
 // cannot be used (no context, a program the driver refuses) and
 // DDERR_OUTOFVIDEOMEMORY when it has no room for the framebuffer.
-HRESULT CreateHalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlContext* context,
+// `kind` is the identifier asked for, which GetCaps reports.
+HRESULT CreateHalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlContext* context, const GUID& kind,
                         IDirectDrawSurface7* target, IDirect3DDevice7** device);
 
 // The z-buffer formats the device draws with, in EnumZBufferFormats's

@@ -25,8 +25,8 @@ using LPDIRECT3DDEVICE7 = IDirect3DDevice7*;
 // [SECTION] Identifiers
 extern const GUID IID_IDirect3D7;
 extern const GUID IID_IDirect3DDevice7;
-extern const GUID IID_IDirect3DHALDevice;     // hardware rasterizer: not offered on the host
-extern const GUID IID_IDirect3DTnLHalDevice;  // hardware transform and lighting: not offered on the host
+extern const GUID IID_IDirect3DHALDevice;     // hardware rasterizer: OpenGL, where it is 3D hardware
+extern const GUID IID_IDirect3DTnLHalDevice;  // hardware transform and lighting: the same device
 extern const GUID IID_IDirect3DRGBDevice;     // the software device
 
 // Enumerations call back once per format, in the device's order, until the
@@ -88,7 +88,8 @@ struct IDirect3DDevice7 : IUnknown {
 
 struct IDirect3D7 : IUnknown {
   // IID_IDirect3DRGBDevice gives the software device drawing into `target`;
-  // the hardware identifiers answer D3DERR_INVALID_DEVICE on the host.
+  // the hardware identifiers give the OpenGL device where the machine has 3D
+  // hardware, and answer D3DERR_INVALID_DEVICE elsewhere.
   virtual HRESULT STDMETHODCALLTYPE CreateDevice(REFCLSID deviceKind, LPDIRECTDRAWSURFACE7 target,
                                                  LPDIRECT3DDEVICE7* device) = 0;
   virtual HRESULT STDMETHODCALLTYPE EnumZBufferFormats(REFCLSID deviceKind, LPD3DENUMPIXELFORMATSCALLBACK callback,

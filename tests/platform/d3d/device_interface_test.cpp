@@ -317,6 +317,14 @@ TEST(DeviceCaps, DescribeTheHalTruthfully) {
   EXPECT_EQ(caps.wMaxTextureBlendStages, 1);
   EXPECT_EQ(caps.dwMaxActiveLights, 8u);
   EXPECT_EQ(t.device->GetCaps(nullptr), DDERR_INVALIDPARAMS);
+
+  // The T&L HAL is the same device, and says so.
+  IDirect3DDevice7* tnl = nullptr;
+  ASSERT_EQ(t.direct3D->CreateDevice(IID_IDirect3DTnLHalDevice, t.target, &tnl), D3D_OK);
+  ASSERT_EQ(tnl->GetCaps(&caps), D3D_OK);
+  EXPECT_TRUE(caps.deviceGUID == IID_IDirect3DTnLHalDevice);
+  EXPECT_NE(caps.dwDevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
+  EXPECT_EQ(tnl->Release(), 0u);
 }
 
 // [SECTION] Device creation
