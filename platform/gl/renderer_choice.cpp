@@ -22,12 +22,14 @@ bool SoftwareAllowed() {
   return value && std::strcmp(value, "1") == 0;
 }
 
-bool Decide() {
+}  // namespace
+
+bool ChooseHardwareRenderer(const char* devRoot, const char* probe) {
   if (SoftwareAllowed()) return ProcessGlContext() != nullptr;
-  if (!HasGpuDeviceNode("/dev")) return false;
-  if (probeProgram) {
+  if (!HasGpuDeviceNode(devRoot)) return false;
+  if (probe) {
     std::string renderer;
-    if (!ProbeRenderer(probeProgram, ProbeTimeoutMs, renderer) || IsSoftwareRendererName(renderer)) return false;
+    if (!ProbeRenderer(probe, ProbeTimeoutMs, renderer) || IsSoftwareRendererName(renderer)) return false;
   }
   // The probe's answer is checked again on the context this process gets,
   // which without a probe is the only answer.
@@ -35,10 +37,8 @@ bool Decide() {
   return context && !IsSoftwareRendererName(GlContextRenderer(context));
 }
 
-}  // namespace
-
 bool HardwareRendererChosen() {
-  static const bool chosen = Decide();
+  static const bool chosen = ChooseHardwareRenderer("/dev", probeProgram);
   return chosen;
 }
 

@@ -17,3 +17,7 @@ bool HasGpuDeviceNode(const char* devRoot);
 // renderer and exited with status 0; false for a program that cannot be
 // started, that names none, fails, or takes too long (it is killed).
 bool ProbeRenderer(const char* program, int timeoutMs, std::string& renderer);
+
+// The decision of HardwareRendererChosen, made afresh with the device nodes
+// under `devRoot` and the probe program `probe` (null: none).
+bool ChooseHardwareRenderer(const char* devRoot, const char* probe);

@@ -16,16 +16,25 @@
 // without a system bus or logind no power broadcast comes. A bad command
 // line still gets its -1 either way.
 //
+// Before any of that, the process may be the renderer probe: the renderer
+// choice starts this same program as a child to name the machine's OpenGL
+// renderer, so that a software renderer's libraries and threads never enter
+// the saver itself (gl/renderer_choice.h). The probe answers and ends.
+//
 // Depends on: shell/shell_entry.h, host/sdl/sdl_host.h, host/gtk/gtk_dialogs.h,
-// host/logind/logind_power.h.
+// host/logind/logind_power.h, gl/renderer_choice.h.
 #include <cstdlib>
 
+#include "gl/renderer_choice.h"
 #include "host/gtk/gtk_dialogs.h"
 #include "host/logind/logind_power.h"
 #include "host/sdl/sdl_host.h"
 #include "shell/shell_entry.h"
 
 int main() {
+  if (const int probed = RunGlProbeIfAsked(); probed >= 0) return probed;
+  // Our own image, whatever name or path we were started by.
+  SetGlProbeProgram("/proc/self/exe");
   // Without a display GTK cannot open one either; the SDL host has already
   // said so in its one line.
   if (InstallSdlHost()) {

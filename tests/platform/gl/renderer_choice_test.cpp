@@ -114,3 +114,65 @@ TEST(RendererProbe, AChildThatHangsOrCannotStartIsNoRenderer) {
 
   EXPECT_FALSE(ProbeRenderer((directory.Path() / "missing").c_str(), 1000, renderer));
 }
+
+namespace {
+
+// The OpenGL libraries and drivers this process has mapped, by path.
+std::string MappedOpenGl() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line, found;
+  while (std::getline(maps, line)) {
+    for (const char* library : {"/libGL", "/libEGL", "/libgallium", "_dri.so"}) {
+      if (line.find(library) != std::string::npos) found += line.substr(line.rfind(' ') + 1) + " ";
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+// The saver itself as the probe, as it is started on a machine with a GPU
+// device node. Here the renderer is Mesa's software one: the answer is no
+// hardware, and none of OpenGL entered this process. (ctest runs each case
+// in a process of its own; the in-process cases below load OpenGL.)
+TEST(RendererChoice, TheSaverAsProbeKeepsASoftwareRendererOutOfThisProcess) {
+  unsetenv("QUORVELLAN_SOFTWARE_GL");
+  std::string renderer;
+  ASSERT_TRUE(ProbeRenderer(QUORVELLAN_SAVER_PROGRAM, 10000, renderer));
+  EXPECT_FALSE(renderer.empty());
+  if (!IsSoftwareRendererName(renderer)) GTEST_SKIP() << "this machine's renderer is hardware: " << renderer;
+
+  TempDirectory root;
+  Touch(root.Path() / "dri/renderD128");
+  EXPECT_FALSE(ChooseHardwareRenderer(root.Path().c_str(), QUORVELLAN_SAVER_PROGRAM));
+  EXPECT_EQ(MappedOpenGl(), "");
+}
+
+TEST(RendererChoice, WithoutANodeOrTheVariableOpenGlIsNeverLoaded) {
+  unsetenv("QUORVELLAN_SOFTWARE_GL");
+  TempDirectory root;
+  EXPECT_FALSE(ChooseHardwareRenderer(root.Path().c_str(), QUORVELLAN_SAVER_PROGRAM));
+  EXPECT_FALSE(ChooseHardwareRenderer(root.Path().c_str(), nullptr));
+  EXPECT_EQ(MappedOpenGl(), "");
+}
+
+TEST(RendererChoice, TheVariableCountsASoftwareRendererWhateverTheNodes) {
+  TempDirectory root;  // no node at all
+  setenv("QUORVELLAN_SOFTWARE_GL", "1", 1);
+  EXPECT_TRUE(ChooseHardwareRenderer(root.Path().c_str(), nullptr));
+  // Only "1" sets it.
+  setenv("QUORVELLAN_SOFTWARE_GL", "yes", 1);
+  EXPECT_FALSE(ChooseHardwareRenderer(root.Path().c_str(), nullptr));
+  unsetenv("QUORVELLAN_SOFTWARE_GL");
+}
+
+TEST(RendererChoice, AProcessNotStartedAsTheProbeGoesOnToItsWork) {
+  for (const char* value : {static_cast<const char*>(nullptr), "0", "", "yes"}) {
+    if (value)
+      setenv("QUORVELLAN_GL_PROBE", value, 1);
+    else
+      unsetenv("QUORVELLAN_GL_PROBE");
+    EXPECT_EQ(RunGlProbeIfAsked(), -1) << (value ? value : "(unset)");
+  }
+  unsetenv("QUORVELLAN_GL_PROBE");
+}
