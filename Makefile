@@ -60,9 +60,12 @@ sanitize: deps
 
 # The software device under the saver's frame load, then the saver's whole RunFrame,
 # then what a second of running costs at a display's pace: RunFrame paced to 60 Hz,
-# and the real program under Xvfb (benchmarks, not tests).
+# and the real program under Xvfb (benchmarks, not tests). The RunFrame tables
+# again on the hardware device, through Mesa's OpenGL counted as hardware.
 bench: build
 	build/bin/quorvellan-bench && build/bin/quorvellan-bench --whole-frame && build/bin/quorvellan-bench --paced 60 && \
+	  QUORVELLAN_SOFTWARE_GL=1 build/bin/quorvellan-bench --whole-frame --hardware && \
+	  QUORVELLAN_SOFTWARE_GL=1 build/bin/quorvellan-bench --paced 60 --hardware && \
 	  scripts/bench-saver-cpu
 
 clean:

@@ -73,7 +73,9 @@ endif()
 
 # The Debian package. Its run-time dependencies are what dpkg-shlibdeps finds
 # the installed programs linked against; XScreenSaver is only suggested, since
-# the saver runs on its own too.
+# the saver runs on its own too. EGL is recommended, not required: libepoxy
+# opens it only on a machine with 3D hardware, and without it the saver
+# draws with its software device.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvellan)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -93,6 +95,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libegl1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -34,13 +34,14 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quorvellan ] || fail "the package is named '$(field Package)'"
 [ "$(field Architecture)" = "$architecture" ] || fail "the package is for '$(field Architecture)'"
 [ "$(field Suggests)" = xscreensaver ] || fail "the package suggests '$(field Suggests)', not xscreensaver"
+[ "$(field Recommends)" = libegl1 ] || fail "the package recommends '$(field Recommends)', not libegl1 (the hardware device's EGL)"
 gzip -dc <(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quorvellan/changelog.gz) >"$work/changelog" ||
   fail "the package's changelog.gz does not unpack"
 changelog_version=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>"$work/parsechangelog.log")
 [ "$(field Version)" = "$changelog_version" ] ||
   fail "the package's version is '$(field Version)', its changelog's '$changelog_version'"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libgtk-3-0 libx11-6; do
+for library in libc6 libstdc++6 libgcc-s1 libsdl2-2.0-0 libgtk-3-0 libx11-6 libepoxy0; do
   echo "$depends" | tr ',' '\n' | sed -E 's/^ +//; s/ .*//' | grep -qx "$library" ||
     fail "the package does not depend on $library: Depends: $depends"
 done
