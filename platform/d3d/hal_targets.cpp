@@ -7,8 +7,8 @@
 
 #include <new>
 
+#include "common/pixel_formats.h"
 #include "d3d/hal_errors.h"
-#include "ddraw/pixel_formats.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // it (the pending-work hook of surface_access.h).
 //
 // Depends on: OpenGL 3.3 core (epoxy), surface_access.h, output_merge.h,
-// ddraw/pixel_formats.h.
+// common/pixel_formats.h.
 #pragma once
 
 #include <epoxy/gl.h>

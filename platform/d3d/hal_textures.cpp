@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "common/pixel_formats.h"
 #include "d3d/hal_errors.h"
-#include "ddraw/pixel_formats.h"
 
 namespace {
 

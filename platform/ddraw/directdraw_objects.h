@@ -36,8 +36,8 @@
 
 #include <cstdint>
 
+#include "common/pixel_formats.h"
 #include "common/worker_pool.h"
-#include "ddraw/pixel_formats.h"
 #include "host/host_display.h"
 
 class DirectDrawObject;

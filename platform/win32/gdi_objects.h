@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "ddraw/pixel_formats.h"
+#include "common/pixel_formats.h"
 
 // [SECTION] For DirectDraw
 // A device context that draws into `target` (a surface's memory, which must

@@ -2,7 +2,7 @@
 // offscreen screen or a plain RGB buffer written, and any PNG read back as
 // 8-bit RGB (palette, grey and 16-bit images expanded, alpha dropped).
 //
-// Depends on: libpng, ddraw/pixel_formats.h (the screen's pixel view).
+// Depends on: libpng, common/pixel_formats.h (the screen's pixel view).
 #pragma once
 
 #include <cstdint>

@@ -6,14 +6,14 @@
 // (as when another program takes the screen), set a video-memory budget, and
 // name bare rectangles as windows when they make none.
 //
-// Depends on: host_display.h (the seam it implements), ddraw/pixel_formats.h
+// Depends on: host_display.h (the seam it implements), common/pixel_formats.h
 // (the converter that puts frames on the screen).
 // Not here: real windows, input, vsync.
 #pragma once
 
 #include <vector>
 
-#include "ddraw/pixel_formats.h"
+#include "common/pixel_formats.h"
 #include "host/host_display.h"
 
 struct OffscreenDisplayConfig {

@@ -10,14 +10,14 @@
 // source row. Large pictures are written with streaming stores, which do not
 // first read the lines they overwrite.
 //
-// Depends on: ddraw/pixel_formats.h. Not here: 1:1 copies (CopyPixels does
+// Depends on: common/pixel_formats.h. Not here: 1:1 copies (CopyPixels does
 // them), filtering, the bars around the picture (the caller's, once).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "ddraw/pixel_formats.h"
+#include "common/pixel_formats.h"
 
 class FrameScaler {
  public:

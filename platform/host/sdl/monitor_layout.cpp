@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ddraw/pixel_formats.h"  // IntersectRects, RectIsEmpty
+#include "common/pixel_formats.h"  // IntersectRects, RectIsEmpty
 
 namespace {
 

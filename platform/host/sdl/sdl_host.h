@@ -23,7 +23,7 @@
 // the normal level spans, so a window on any monitor shows its frames.
 //
 // Depends on: SDL2 with its X11 driver, Xlib, win32/window_system.h (where
-// events go), ddraw/pixel_formats.h (the converter into the windows' formats).
+// events go), common/pixel_formats.h (the converter into the windows' formats).
 // Not here: modal dialogs (gtk/), display mode changes (a mode is shown scaled,
 // the real display never changes), suspend and resume (SDL's X11 driver does
 // not report them; logind/ does).

@@ -25,7 +25,7 @@
 #include <cstring>
 #include <thread>
 
-#include "ddraw/pixel_formats.h"
+#include "common/pixel_formats.h"
 #include "host/sdl/sdl_host.h"
 #include "win32/window_system.h"
 

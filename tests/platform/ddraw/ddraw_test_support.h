@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "ddraw/pixel_formats.h"
+#include "common/pixel_formats.h"
 #include "ddraw/surface_memory.h"
 #include "host/offscreen/offscreen_display.h"
 

@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "ddraw/pixel_formats.h"
+#include "common/pixel_formats.h"
 #include "ddraw/surface_memory.h"
 #include "ddraw/surface_test_hooks.h"
 #include "host/offscreen/offscreen_display.h"

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/pixel_formats.h"
 #include "common/worker_pool.h"
-#include "ddraw/pixel_formats.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 // on the stack (at most 4 x 256 entries). A stretch upwards converts each
 // source row once and copies the finished row to the rows that repeat it.
 // Large copies and fills are split into bands of rows over a worker pool.
-#include "ddraw/pixel_formats.h"
+#include "common/pixel_formats.h"
 
 #include <algorithm>
 #include <bit>
