@@ -401,12 +401,6 @@ void WritePixelRaw(const PixelView& v, DWORD x, DWORD y, DWORD value) {
   }
 }
 
-RECT IntersectRects(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-  if (RectIsEmpty(r)) r = RECT{0, 0, 0, 0};
-  return r;
-}
-
 namespace {
 
 // One row of bytes. glibc's memcpy of a few kilobytes uses REP MOVSB, which on

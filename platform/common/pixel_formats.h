@@ -21,6 +21,8 @@
 
 #include <cstddef>
 
+#include "common/rect_helpers.h"  // the rectangles the copies take are cut with these
+
 class WorkerPool;
 
 enum class PixelKind : BYTE {
@@ -117,7 +119,3 @@ DWORD ReadPixelRaw(const PixelView& view, DWORD x, DWORD y);
 void WritePixelRaw(const PixelView& view, DWORD x, DWORD y, DWORD value);
 DWORD RawToArgb(const PixelLayout& layout, DWORD raw, const DWORD* palette);
 DWORD ArgbToRaw(const PixelLayout& layout, DWORD argb);
-
-// A rectangle helper shared by the copy paths: the intersection of a and b.
-RECT IntersectRects(const RECT& a, const RECT& b);
-inline bool RectIsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "common/rect_helpers.h"
+
 namespace {
 
 constexpr DWORD kRefreshRate = 60;
@@ -18,22 +20,6 @@ constexpr HostMode kExtraSizes[] = {
     {640, 480, 0, kRefreshRate},  {800, 600, 0, kRefreshRate},   {1024, 768, 0, kRefreshRate},
     {1280, 720, 0, kRefreshRate}, {1920, 1080, 0, kRefreshRate},
 };
-
-// The largest rectangle of the frame's aspect that fits the screen, centred.
-RECT FitKeepingAspect(DWORD frameWidth, DWORD frameHeight, DWORD screenWidth, DWORD screenHeight) {
-  std::uint64_t w = screenWidth, h = screenHeight;
-  if (std::uint64_t(screenWidth) * frameHeight > std::uint64_t(screenHeight) * frameWidth) {
-    w = std::uint64_t(screenHeight) * frameWidth / frameHeight;  // screen wider than the frame: bars left and right
-  } else {
-    h = std::uint64_t(screenWidth) * frameHeight / frameWidth;  // taller: bars above and below
-  }
-  LONG left = LONG((screenWidth - w) / 2), top = LONG((screenHeight - h) / 2);
-  return RECT{left, top, left + LONG(w), top + LONG(h)};
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 }  // namespace
 
@@ -101,7 +87,7 @@ bool OffscreenDisplay::Present(const HostFrame& frame, const RECT& region) {
     // partial updates not worth their rounding at the edges. The bars are
     // black already when the last frame sat in the same place.
     RECT screen{0, 0, LONG(desktop_.width), LONG(desktop_.height)};
-    RECT fit = FitKeepingAspect(frame.width, frame.height, desktop_.width, desktop_.height);
+    RECT fit = FitKeepingAspect(frame.width, frame.height, screen);
     if (!SameRect(fit, barsShown_)) {
       FillPixels(screenView_, RECT{0, 0, screen.right, fit.top}, 0, frame.pool);
       FillPixels(screenView_, RECT{0, fit.bottom, screen.right, screen.bottom}, 0, frame.pool);

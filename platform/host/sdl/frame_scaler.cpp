@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/rect_helpers.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -50,10 +52,6 @@ void PutRow(BYTE* to, const BYTE* from, std::size_t bytes, bool stream) {
   (void)stream;
 #endif
   std::memcpy(to + i, from + i, bytes - i);
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace

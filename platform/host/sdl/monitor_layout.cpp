@@ -4,13 +4,9 @@
 
 #include <algorithm>
 
-#include "common/pixel_formats.h"  // IntersectRects, RectIsEmpty
+#include "common/rect_helpers.h"
 
 namespace {
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // The monitors of one list that show something of the root, each area once.
 std::vector<ReportedMonitor> Usable(const std::vector<ReportedMonitor>& reported, const RECT& root) {

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "common/pixel_formats.h"
+#include "common/rect_helpers.h"
 #include "host/sdl/sdl_host.h"
 #include "win32/window_system.h"
 
@@ -33,27 +34,9 @@ namespace {
 
 constexpr DWORD kAssumedRefreshRate = 60;  // when the display does not say
 
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 RECT Offset(const RECT& r, LONG dx, LONG dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 SDL_Rect SdlRect(const RECT& r) { return SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}; }
-
-// The largest rectangle of the frame's aspect that fits the screen, centred.
-RECT FitKeepingAspect(DWORD frameWidth, DWORD frameHeight, const RECT& screen) {
-  const std::uint64_t screenWidth = std::uint64_t(screen.right - screen.left);
-  const std::uint64_t screenHeight = std::uint64_t(screen.bottom - screen.top);
-  std::uint64_t w = screenWidth, h = screenHeight;
-  if (screenWidth * frameHeight > screenHeight * frameWidth) {
-    w = screenHeight * frameWidth / frameHeight;  // screen wider than the frame: bars left and right
-  } else {
-    h = screenWidth * frameHeight / frameWidth;  // taller: bars above and below
-  }
-  const LONG left = screen.left + LONG((screenWidth - w) / 2), top = screen.top + LONG((screenHeight - h) / 2);
-  return RECT{left, top, left + LONG(w), top + LONG(h)};
-}
 
 // The converter's layout of a window surface's format; Unsupported for
 // formats DirectDraw has no name for (8 bits with a colour map, 24-bit
