@@ -18,7 +18,7 @@
 
 #include "arena/arena.h"
 #include "arena_fixture.h"
-#include "support/reference_image.h"
+#include "reference_image.h"
 #include "host/offscreen/offscreen_display.h"
 #include "scene/frame_drawing.h"
 #include "scene/scene_device.h"

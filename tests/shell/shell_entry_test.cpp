@@ -18,7 +18,7 @@
 
 #include "common/worker_pool.h"
 #include "host/offscreen/offscreen_dialogs.h"
-#include "platform/win32/process_child.h"
+#include "process_child.h"
 #include "shell/shell_entry.h"
 #include "shell_test_support.h"
 

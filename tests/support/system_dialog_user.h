@@ -10,7 +10,7 @@
 // gave the focus to, as typed keys do (without Shift: the system reads its
 // state from the keyboard).
 //
-// Its counterpart on the host: tests/saver/offscreen_dialog_user.h.
+// Its counterpart on the host: offscreen_dialog_user.h.
 #pragma once
 
 #include <windows.h>

@@ -23,7 +23,7 @@
 #include "d3d/direct3d_object.h"
 #include "d3d/texture_sampler.h"
 #include "memory_surface.h"
-#include "support/reference_image.h"
+#include "reference_image.h"
 
 inline const DDPIXELFORMAT& FormatX8R8G8B8() { return TextureFormats[4]; }
 inline const DDPIXELFORMAT& FormatR5G6B5() { return TextureFormats[0]; }

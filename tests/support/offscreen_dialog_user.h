@@ -5,7 +5,7 @@
 // recorded and answered from OnMessageBox (by default with OK). Keys and characters
 // go to whatever has the focus when the keys before them are done.
 //
-// Its counterpart on Windows: tests/windows/unit/system_dialog_user.h.
+// Its counterpart on Windows: system_dialog_user.h.
 #pragma once
 
 #include <windows.h>
