@@ -15,18 +15,11 @@
 
 #include <string_view>
 
+#include "host_backends.h"  // SetGlProbeProgram, RunGlProbeIfAsked
+
 // True when the renderer's name is one of a software rasterizer's.
 bool IsSoftwareRendererName(std::string_view renderer);
 
 // True when the hardware device may be offered: the decision above, made on
 // the first call. When true, ProcessGlContext() gives a context.
 bool HardwareRendererChosen();
-
-// The program (an absolute path, usually /proc/self/exe's target) that
-// RunGlProbeIfAsked() answers in; null: no probe, decide in this process.
-void SetGlProbeProgram(const char* path);
-
-// At the very start of main: when this process was started as the probe,
-// prints the renderer's name (or nothing) on the descriptor it was given,
-// and returns the exit status for main to return; otherwise -1.
-int RunGlProbeIfAsked();

@@ -21,14 +21,11 @@
 // renderer, so that a software renderer's libraries and threads never enter
 // the saver itself (gl/renderer_choice.h). The probe answers and ends.
 //
-// Depends on: shell/shell_entry.h, host/sdl/sdl_host.h, host/gtk/gtk_dialogs.h,
-// host/logind/logind_power.h, gl/renderer_choice.h.
+// Depends on: shell/shell_entry.h, host_backends.h (the platform's
+// installation interface).
 #include <cstdlib>
 
-#include "gl/renderer_choice.h"
-#include "host/gtk/gtk_dialogs.h"
-#include "host/logind/logind_power.h"
-#include "host/sdl/sdl_host.h"
+#include "host_backends.h"
 #include "shell/shell_entry.h"
 
 int main() {

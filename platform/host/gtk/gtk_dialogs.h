@@ -19,8 +19,4 @@
 // a focused push button.
 #pragma once
 
-// Opens GTK's display and installs the host as theHost.dialogs. False when
-// no display can be opened: one line on stderr, nothing installed.
-bool InstallGtkDialogs();
-// Uninstalls the host and its event pump (open dialogs must be gone).
-void RemoveGtkDialogs();
+#include "host_backends.h"  // InstallGtkDialogs, RemoveGtkDialogs

@@ -25,9 +25,4 @@
 // (PBT_APMRESUMESUSPEND), which logind does not tell.
 #pragma once
 
-// Starts the watcher thread and returns at once. Harmless when installed.
-void InstallLogindPower();
-// Cancels the connection if it is still being made, drops the subscription,
-// closes the connection and joins the thread: nothing of it is left. Harmless
-// when not installed.
-void RemoveLogindPower();
+#include "host_backends.h"  // InstallLogindPower, RemoveLogindPower

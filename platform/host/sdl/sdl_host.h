@@ -38,22 +38,7 @@
 #include "host/host_windows.h"
 #include "host/sdl/frame_scaler.h"
 #include "host/sdl/monitor_layout.h"
-
-// Installs the SDL host as theHost.windows and theHost.display. False when no
-// display can be opened: one line on stderr ("quorvellan: cannot open the
-// display: <SDL's reason>") and the refusing host of no_display/ takes its
-// place, so creating a top-level window fails and the caller sees it; no
-// display is installed, so DirectDrawCreateEx fails (DDERR_GENERIC).
-bool InstallSdlHost();
-// Destroys every window, closes the connections and uninstalls
-// itself. Harmless when the host is not installed.
-void RemoveSdlHost();
-// Puts the host's Xlib handlers back over those another library installed
-// since (GTK does when it opens its display), so that errors about foreign
-// windows are still seen and a lost X connection, whichever it is, still
-// ends the process with 255 and one line on stderr (x11_trap.h). Harmless
-// when the host is not installed.
-void ClaimX11Handlers();
+#include "host_backends.h"  // InstallSdlHost, RemoveSdlHost, ClaimX11Handlers
 
 struct SDL_Window;
 struct SDL_Surface;
