@@ -1,7 +1,8 @@
 // dialog_box_test.cpp: DialogBoxParamA's modal loop on the display-less
 // hosts: the messages a dialog procedure gets and their order, the keys and
-// the close box, EndDialog's value, other windows' timers behind the dialog,
-// WM_QUIT inside the loop, and the ways a dialog cannot be shown.
+// the close box, EndDialog's value (also from WM_INITDIALOG), other windows'
+// timers behind the dialog, WM_QUIT inside the loop, and the ways a dialog
+// cannot be shown.
 #include "dialog_test_support.h"
 
 #include <algorithm>
@@ -135,6 +136,26 @@ TEST_F(DialogBoxTest, EndDialogValueIsTheResultAndTheDialogGoes) {
     EXPECT_FALSE(IsWindow(dialogWindow));
     EXPECT_EQ(dialogs_.Shown(dialogWindow), nullptr);
     EXPECT_FALSE(EndDialog(dialogWindow, 1));  // no longer a dialog
+  }
+}
+
+// As documented for Windows: a dialog ended while WM_INITDIALOG is being
+// processed goes before it is shown and before the focus is set, whatever
+// the procedure answers.
+TEST_F(DialogBoxTest, EndDialogInInitDialogEndsItUnshown) {
+  for (INT_PTR answer : {1, 0}) {
+    SCOPED_TRACE(answer);
+    theDialogRecorder.handler = [answer](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+      if (message != WM_INITDIALOG) return 0;
+      EndDialog(dialog, 5);
+      return answer;
+    };
+    bool shown = false;
+    EXPECT_EQ(Run([&](HWND) { shown = true; }), 5);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(dialogs_.Last().visible);
+    EXPECT_EQ(dialogs_.Last().focus, nullptr);
+    EXPECT_FALSE(IsWindow(dialogs_.Last().dialog));
   }
 }
 
