@@ -157,114 +157,141 @@ void DialogHostClose(HWND dialog) {
 }
 
 // [SECTION] Dialog boxes
-INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
-                               LPARAM initParameter) {
+namespace {
+
+// The template's dialog units in pixels, by the font it is shown in.
+struct DialogUnits {
+  HostDialogFont font;
+  int X(int units) const { return DialogUnitsToPixelsX(units, font); }
+  int Y(int units) const { return DialogUnitsToPixelsY(units, font); }
+};
+
+// The template named, parsed; false when there is none, or one this dialog
+// manager cannot show (a line on stderr says why).
+bool ReadDialogTemplate(HINSTANCE instance, LPCSTR templateName, unsigned number, DialogTemplate& dialogTemplate) {
   const ResourceEntry* resource = FindProgramResource(instance, kResourceDialog, templateName);
-  if (!resource) return -1;
-  const unsigned number = TemplateNumber(templateName);
-  DialogTemplate dialogTemplate;
+  if (!resource) return false;
   std::string error;
   if (!ParseDialogTemplate(resource->data, resource->size, dialogTemplate, error)) {
     std::fprintf(stderr, "quorvellan: dialog %u: %s\n", number, error.c_str());
-    return -1;
+    return false;
   }
   if (dialogTemplate.menuResource || dialogTemplate.namedMenu || !dialogTemplate.className.empty()) {
     std::fprintf(stderr, "quorvellan: dialog %u: menus and dialog classes of its own are not offered\n", number);
-    return -1;
+    return false;
   }
-  HostDialogs* host = theHost.dialogs;
-  if (!host) {
-    std::fprintf(stderr, "quorvellan: dialog %u: no dialog host to show it on\n", number);
-    return -1;
-  }
-  if (!RegisterDialogClasses()) return -1;
+  return true;
+}
 
+// The template's font as the host shows it, which sets the dialog units.
+HostDialogFont TemplateFont(HostDialogs& host, const DialogTemplate& dialogTemplate) {
   HostDialogFont font = dialogTemplate.style & DS_SETFONT
-                            ? host->DialogFont(dialogTemplate.faceName.c_str(), dialogTemplate.pointSize)
-                            : host->DialogFont("System", 10);  // the system font of templates without one
+                            ? host.DialogFont(dialogTemplate.faceName.c_str(), dialogTemplate.pointSize)
+                            : host.DialogFont("System", 10);  // the system font of templates without one
   if (font.averageWidth <= 0 || font.height <= 0) font = HostDialogFont{6, 13};
-  auto px = [&](int units) { return DialogUnitsToPixelsX(units, font); };
-  auto py = [&](int units) { return DialogUnitsToPixelsY(units, font); };
+  return font;
+}
 
+// A new record with the dialog window, hidden; null (and no record) when the
+// window cannot be made.
+DialogRecord* MakeDialogWindow(const DialogTemplate& dialogTemplate, HWND owner, bool ownerIsOwn, HINSTANCE program,
+                               const DialogUnits& units, unsigned number) {
   // The template's position is in the owner's client area, or on the screen.
-  POINT origin{px(dialogTemplate.x), py(dialogTemplate.y)};
-  const bool ownerIsOwn = owner && IsWindow(owner);
+  POINT origin{units.X(dialogTemplate.x), units.Y(dialogTemplate.y)};
   if (ownerIsOwn) ClientToScreen(owner, &origin);
 
   theDialogManager.dialogs.push_back(std::make_unique<DialogRecord>());
   DialogRecord* record = theDialogManager.dialogs.back().get();
-  const HINSTANCE program = ProgramInstance(instance);
   record->window = CreateWindowExA(dialogTemplate.exStyle, kDialogClassName, dialogTemplate.title.c_str(),
-                                   dialogTemplate.style & ~WS_VISIBLE, origin.x, origin.y, px(dialogTemplate.cx),
-                                   py(dialogTemplate.cy), owner, nullptr, program, nullptr);
+                                   dialogTemplate.style & ~WS_VISIBLE, origin.x, origin.y, units.X(dialogTemplate.cx),
+                                   units.Y(dialogTemplate.cy), owner, nullptr, program, nullptr);
   if (!record->window) {
     std::fprintf(stderr, "quorvellan: dialog %u: its window cannot be made\n", number);
     ForgetDialog(record);
-    return -1;
+    return nullptr;
   }
-  const HWND dialog = record->window;
+  return record;
+}
 
-  // Controls, and the host's description of each.
+// A control window per item, in the template's order; false at the first
+// one that cannot be made.
+bool MakeControls(DialogRecord& record, const DialogTemplate& dialogTemplate, HINSTANCE program,
+                  const DialogUnits& units, unsigned number) {
   for (std::size_t i = 0; i < dialogTemplate.items.size(); ++i) {
     const DialogItemTemplate& item = dialogTemplate.items[i];
     const HWND control = CreateWindowExA(item.exStyle, item.className.c_str(), item.textResource ? "" : item.text.c_str(),
-                                         item.style, px(item.x), py(item.y), px(item.cx), py(item.cy), dialog,
+                                         item.style, units.X(item.x), units.Y(item.y), units.X(item.cx),
+                                         units.Y(item.cy), record.window,
                                          reinterpret_cast<HMENU>(std::uintptr_t(item.id)), program, nullptr);
     ControlRecord* c = control ? LookUpControl(control) : nullptr;
     if (!c) {
       std::fprintf(stderr, "quorvellan: dialog %u: control %zu of class %s cannot be made\n", number, i,
                    item.className.c_str());
-      CloseDialog(record);
-      return -1;
+      return false;
     }
-    record->controls.push_back(control);
+    record.controls.push_back(control);
     if (c->controlClass == ControlClass::Static && (item.style & SS_TYPEMASK) == SS_ICON && item.textResource)
       SendMessageA(control, STM_SETICON,
                    reinterpret_cast<WPARAM>(LoadIconA(program, MAKEINTRESOURCEA(item.textResource))), 0);
   }
+  return true;
+}
+
+// Has the host build the dialog's widgets, one per control, grouped as the
+// template's WS_GROUP marks say; the host is the record's from then on.
+bool ShowOnHost(DialogRecord& record, HostDialogs& host, const DialogTemplate& dialogTemplate, HWND owner,
+                bool ownerIsOwn, const DialogUnits& units) {
   std::vector<HostDialogControl> shown;
   int group = -1;
-  for (std::size_t i = 0; i < record->controls.size(); ++i) {
+  for (std::size_t i = 0; i < record.controls.size(); ++i) {
     const DialogItemTemplate& item = dialogTemplate.items[i];
-    const ControlRecord& c = *LookUpControl(record->controls[i]);
+    const ControlRecord& c = *LookUpControl(record.controls[i]);
     if (i == 0 || (item.style & WS_GROUP)) ++group;
-    const RECT rect{px(item.x), py(item.y), px(item.x) + px(item.cx), py(item.y) + py(item.cy)};
+    const RECT rect{units.X(item.x), units.Y(item.y), units.X(item.x) + units.X(item.cx),
+                    units.Y(item.y) + units.Y(item.cy)};
     shown.push_back(HostDialogControl{c.window, HostKindOfControl(c), rect, c.text.c_str(), c.check == BST_CHECKED,
                                       group, (item.style & WS_TABSTOP) != 0, IconImage(c.icon)});
   }
   const std::vector<HostIconImage>& icons = ProgramIconImages();
-  const HostDialogRequest request{dialog,
+  const HostDialogRequest request{record.window,
                                   owner,
                                   ownerIsOwn,
                                   dialogTemplate.title.c_str(),
-                                  px(dialogTemplate.cx),
-                                  py(dialogTemplate.cy),
+                                  units.X(dialogTemplate.cx),
+                                  units.Y(dialogTemplate.cy),
                                   shown.data(),
                                   DWORD(shown.size()),
                                   icons.data(),
                                   DWORD(icons.size())};
-  if (!host->CreateHostDialog(request)) {
-    CloseDialog(record);
-    return -1;
-  }
-  record->host = host;
+  if (!host.CreateHostDialog(request)) return false;
+  record.host = &host;
+  return true;
+}
 
-  // WM_INITDIALOG names the control that gets the focus when it answers non-zero.
+// Sends WM_INITDIALOG and, unless the procedure ended the dialog there,
+// shows it. WM_INITDIALOG names the control that gets the focus when it
+// answers non-zero.
+void InitialiseDialog(DialogRecord& record, HostDialogs& host, const DialogTemplate& dialogTemplate,
+                      DLGPROC procedure, LPARAM initParameter) {
+  const HWND dialog = record.window;
   HWND firstTabStop = nullptr;
-  for (std::size_t i = 0; i < record->controls.size() && !firstTabStop; ++i)
-    if (dialogTemplate.items[i].style & WS_TABSTOP) firstTabStop = record->controls[i];
-  record->procedure = procedure;
+  for (std::size_t i = 0; i < record.controls.size() && !firstTabStop; ++i)
+    if (dialogTemplate.items[i].style & WS_TABSTOP) firstTabStop = record.controls[i];
+  record.procedure = procedure;
   const LRESULT focusDefault =
       SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(firstTabStop), initParameter);
-  if (!record->ended && IsWindow(dialog)) {
-    if (focusDefault && firstTabStop) SetDialogFocus(*record, firstTabStop, FocusWay::Keyboard);
+  if (!record.ended && IsWindow(dialog)) {
+    if (focusDefault && firstTabStop) SetDialogFocus(record, firstTabStop, FocusWay::Keyboard);
     ShowWindow(dialog, SW_SHOW);
-    host->ShowHostDialog(dialog, true);
+    host.ShowHostDialog(dialog, true);
   }
+}
 
-  // The modal loop.
-  INT_PTR result = 0;
-  while (!record->ended && IsWindow(dialog)) {
+// The modal loop, until EndDialog or the window's end; EndDialog's result, or
+// 0 when the dialog went without it.
+INT_PTR RunModalLoop(DialogRecord& record) {
+  const HWND dialog = record.window;
+  while (!record.ended && IsWindow(dialog)) {
     MSG message{};
     if (!NextModalMessage(message)) break;
     // Keys posted by the program itself: no Shift state is known for them.
@@ -273,7 +300,35 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (record->ended) result = record->result;
+  return record.ended ? record.result : 0;
+}
+
+}  // namespace
+
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
+                               LPARAM initParameter) {
+  const unsigned number = TemplateNumber(templateName);
+  DialogTemplate dialogTemplate;
+  if (!ReadDialogTemplate(instance, templateName, number, dialogTemplate)) return -1;
+  HostDialogs* host = theHost.dialogs;
+  if (!host) {
+    std::fprintf(stderr, "quorvellan: dialog %u: no dialog host to show it on\n", number);
+    return -1;
+  }
+  if (!RegisterDialogClasses()) return -1;
+
+  const DialogUnits units{TemplateFont(*host, dialogTemplate)};
+  const HINSTANCE program = ProgramInstance(instance);
+  const bool ownerIsOwn = owner && IsWindow(owner);
+  DialogRecord* record = MakeDialogWindow(dialogTemplate, owner, ownerIsOwn, program, units, number);
+  if (!record) return -1;
+  if (!MakeControls(*record, dialogTemplate, program, units, number) ||
+      !ShowOnHost(*record, *host, dialogTemplate, owner, ownerIsOwn, units)) {
+    CloseDialog(record);
+    return -1;
+  }
+  InitialiseDialog(*record, *host, dialogTemplate, procedure, initParameter);
+  const INT_PTR result = RunModalLoop(*record);
   CloseDialog(record);
   return result;
 }
