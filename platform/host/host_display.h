@@ -27,6 +27,12 @@
 //     bool WindowClientRect(HWND window, RECT& screenRect) override;
 //                                                   // client area in screen pixels; false: no such window
 //     std::uint64_t VideoMemoryBytes() override;    // budget for video-memory surfaces; 0: no limit
+//     const char* X11DisplayName() override;        // the X display our windows are on; null: none
+//     void KeepX11ErrorsQuiet(_XDisplay* c) override;  // errors on a neighbour's connection: never fatal
+//     bool NativeWindow(HWND window, HostNativeWindow& native) override;
+//                                                   // the X window a neighbour may draw `window`'s frames
+//                                                   // into itself; false: frames go through Present only
+//     void PresentedNatively(HWND window) override; // a neighbour did: paced as Present is
 //   };
 //
 // Not here: input, cursor, windows themselves (the window system's seam).
@@ -37,6 +43,7 @@
 #include <cstdint>
 
 class WorkerPool;
+struct _XDisplay;  // Xlib's Display
 
 struct HostMode {
   DWORD width;
@@ -64,6 +71,12 @@ struct HostDisplayState {
                       // the last loss are lost until restored
 };
 
+// One of our windows as a neighbour that draws into it itself sees it (the
+// hardware device's swap, through EGL on its own X connection).
+struct HostNativeWindow {
+  unsigned long x11Window;  // the X window that shows the client area
+};
+
 class HostDisplay {
  public:
   virtual HostMode DesktopMode() = 0;
@@ -74,6 +87,16 @@ class HostDisplay {
   virtual HostDisplayState DisplayState() = 0;
   virtual bool WindowClientRect(HWND window, RECT& screenRect) = 0;
   virtual std::uint64_t VideoMemoryBytes() = 0;
+  // For OpenGL on the same display (platform/gl): it opens a connection of
+  // its own to X11DisplayName, whose errors the host's process-wide Xlib
+  // handlers must not take as fatal once told of it.
+  virtual const char* X11DisplayName() = 0;
+  virtual void KeepX11ErrorsQuiet(_XDisplay* connection) = 0;
+  // Where a Flip (primary of `window`'s exclusive owner) may be shown by
+  // the neighbour that drew it, with no copy through the primary's memory:
+  // only a window that is the one place Present would show the frame.
+  virtual bool NativeWindow(HWND window, HostNativeWindow& native) = 0;
+  virtual void PresentedNatively(HWND window) = 0;
 
  protected:
   ~HostDisplay() = default;  // backends are owned by whoever made them, never deleted through the seam

@@ -42,6 +42,11 @@ class OffscreenDisplay final : public HostDisplay {
   HostDisplayState DisplayState() override;
   bool WindowClientRect(HWND window, RECT& screenRect) override;
   std::uint64_t VideoMemoryBytes() override;
+  // No X display: OpenGL stays surfaceless, and every frame comes through Present.
+  const char* X11DisplayName() override { return nullptr; }
+  void KeepX11ErrorsQuiet(_XDisplay*) override {}
+  bool NativeWindow(HWND, HostNativeWindow&) override { return false; }
+  void PresentedNatively(HWND) override {}
 
   // For tests and tools.
   void TakeDisplay();      // another program now owns the screen

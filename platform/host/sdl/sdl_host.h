@@ -76,6 +76,10 @@ class SdlHost final : public HostWindowSystem, public HostDisplay {
   HostDisplayState DisplayState() override;
   bool WindowClientRect(HWND window, RECT& screenRect) override;
   std::uint64_t VideoMemoryBytes() override;
+  const char* X11DisplayName() override;
+  void KeepX11ErrorsQuiet(_XDisplay* connection) override;
+  bool NativeWindow(HWND window, HostNativeWindow& native) override;
+  void PresentedNatively(HWND window) override;
 
  private:
   // One window the window system asked us to show.

@@ -129,6 +129,31 @@ bool SdlHost::Present(const HostFrame& frame, const RECT& region) {
   return true;
 }
 
+// Only a top-level window of ours that is the one window a Present would
+// show the frame on. A child inside a foreign window (XScreenSaver's preview)
+// never is: its parent can vanish at any moment, between two requests of a
+// connection that is not ours to watch, so its frames keep to Present, whose
+// copies into SDL's surface survive that (and are tested so under ASan).
+bool SdlHost::NativeWindow(HWND window, HostNativeWindow& native) {
+  if (TerminationPending()) return false;  // Present drops the frame; so must the neighbour
+  const HostedWindow* only = nullptr;
+  for (const HostedWindow& w : windows_) {
+    if (!w.visible || w.parentGone || w.refused) continue;
+    if (only) return false;  // Present would show the frame on several windows
+    only = &w;
+  }
+  if (!only || only->handle != window || only->foreignParent || !only->xWindow) return false;
+  native.x11Window = only->xWindow;
+  return true;
+}
+
+void SdlHost::PresentedNatively(HWND window) {
+  // SDL's surface no longer holds what the window shows: an expose waits
+  // for the next frame rather than putting an old one back.
+  if (HostedWindow* w = Find(window)) w->filled = false;
+  PaceToRefresh();
+}
+
 bool SdlHost::WindowPixels(HostedWindow& w, PixelView& pixels, bool& fresh) {
   if (w.refused) return false;
   SDL_Surface* surface = SDL_GetWindowSurface(w.sdl);

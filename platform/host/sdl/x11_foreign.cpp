@@ -33,6 +33,7 @@ struct X11ErrorTrap {
   std::vector<unsigned long> fragile;  // windows that vanish without our say
 };
 X11ErrorTrap theX11ErrorTrap{};
+std::vector<Display*> theQuietX11Connections;  // AddQuietX11Connection's; outlive the trap
 
 int NoteX11Error(Display* display, XErrorEvent* error) {
   X11ErrorTrap& trap = theX11ErrorTrap;
@@ -41,6 +42,9 @@ int NoteX11Error(Display* display, XErrorEvent* error) {
     return 0;
   }
   if (std::find(trap.fragile.begin(), trap.fragile.end(), error->resourceid) != trap.fragile.end()) return 0;
+  if (std::find(theQuietX11Connections.begin(), theQuietX11Connections.end(), display) !=
+      theQuietX11Connections.end())
+    return 0;
   return trap.previous ? trap.previous(display, error) : 0;
 }
 
@@ -110,6 +114,12 @@ void RemoveX11Trap() {
   XSetErrorHandler(theX11ErrorTrap.previous);
   XSetIOErrorHandler(theX11ErrorTrap.previousLost);
   theX11ErrorTrap = X11ErrorTrap{};
+}
+
+void AddQuietX11Connection(Display* connection) {
+  if (std::find(theQuietX11Connections.begin(), theQuietX11Connections.end(), connection) ==
+      theQuietX11Connections.end())
+    theQuietX11Connections.push_back(connection);
 }
 
 void AddFragileX11Window(unsigned long window) { theX11ErrorTrap.fragile.push_back(window); }
@@ -371,4 +381,12 @@ bool SdlHost::QueryPointer(POINT& screenPoint) {
     return false;  // the pointer is on another screen
   screenPoint = POINT{rootX, rootY};
   return true;
+}
+
+// The name our own connection was opened with, so that OpenGL's connection
+// reaches the same server and screen.
+const char* SdlHost::X11DisplayName() { return x_ ? DisplayString(x_) : nullptr; }
+
+void SdlHost::KeepX11ErrorsQuiet(_XDisplay* connection) {
+  if (connection) AddQuietX11Connection(connection);
 }

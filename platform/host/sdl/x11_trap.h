@@ -3,7 +3,8 @@
 // programs can vanish between two of our requests; so every error on our own
 // connection is only noted, and errors on SDL's connection about windows
 // that may vanish under it (foreign parents, our children inside them) are
-// dropped. Everything else goes to the handler that was there before.
+// dropped, as are all errors on a neighbour's connection (OpenGL's, which
+// draws into our windows). Everything else goes to the handler that was there before.
 // A lost connection, any of the process's, ends it with 255 and one line
 // on stderr ("quorvellan: the connection to the X server was lost").
 //
@@ -19,6 +20,10 @@ struct _XDisplay;
 void InstallX11Trap(_XDisplay* own);
 void ClaimX11Trap();  // again over handlers installed since; nothing when not installed
 void RemoveX11Trap();
+// A connection of a neighbour's (OpenGL's): its errors are dropped, its
+// owner learns of failures from its own calls. Kept across RemoveX11Trap,
+// since such a connection lives as long as the process.
+void AddQuietX11Connection(_XDisplay* connection);
 // Windows that may disappear without our say; forgotten again once SDL's
 // connection has nothing more in flight about them.
 void AddFragileX11Window(unsigned long window);
