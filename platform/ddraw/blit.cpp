@@ -5,7 +5,8 @@
 // identical formats are a memcpy per row (pixel_formats.cpp), and large copies
 // run in bands on the DirectDraw object's worker pool. A Blt onto the primary
 // shows only the rectangle it wrote; a Flip swaps memory, so the host's copy of
-// the whole frame is the only copy it makes.
+// the whole frame is the only copy it makes, and none at all when the back
+// buffer's presenter (surface_memory.h) shows it on the window itself.
 //
 // Not offered: colour keys, raster operations, blit effects (DDBLTFX other
 // than the fill colour): their flags are refused with DDERR_INVALIDPARAMS.
@@ -91,16 +92,31 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
   if (dead_) return DDERR_INVALIDOBJECT;
   if (!backBuffer_) return DDERR_NOTFLIPPABLE;  // only the front of a flip chain flips
   if (target && FromInterface(target) != backBuffer_) return DDERR_INVALIDPARAMS;
-  RunPendingWork();
-  backBuffer_->RunPendingWork();
-  if (LostNow()) return DDERR_SURFACELOST;
-  if (!owner_->Exclusive()) return DDERR_NOEXCLUSIVEMODE;
-  if (Busy() || backBuffer_->Busy()) return DDERR_SURFACEBUSY;
+  // The checks come before the pending work so that a presenter can show
+  // the back buffer before its read-back runs; a refused Flip still runs it.
   const bool wait = (flags & DDFLIP_WAIT) != 0;
-  if (HRESULT busy = WaitUntilIdle(wait); FAILED(busy)) return busy;
-  if (HRESULT busy = backBuffer_->WaitUntilIdle(wait); FAILED(busy)) return busy;
+  HRESULT refused = LostNow()                           ? DDERR_SURFACELOST
+                    : !owner_->Exclusive()              ? DDERR_NOEXCLUSIVEMODE
+                    : Busy() || backBuffer_->Busy()     ? DDERR_SURFACEBUSY
+                                                        : DD_OK;
+  if (SUCCEEDED(refused)) refused = WaitUntilIdle(wait);
+  if (SUCCEEDED(refused)) refused = backBuffer_->WaitUntilIdle(wait);
+  // Shown by the neighbour that drew it: only the window the host offers.
+  HostNativeWindow native{};
+  const bool presented = SUCCEEDED(refused) && backBuffer_->presenter_ &&
+                         owner_->Host()->NativeWindow(owner_->Window(), native) &&
+                         backBuffer_->presenter_(backBuffer_->presenterContext_, this, native);
+  if (!presented) {
+    RunPendingWork();
+    backBuffer_->RunPendingWork();
+  }
+  if (FAILED(refused)) return refused;
   std::swap(memory_, backBuffer_->memory_);  // the surfaces stay, their memory changes places
   ContentChanged();
   backBuffer_->ContentChanged();
+  if (presented) {
+    owner_->Host()->PresentedNatively(owner_->Window());
+    return DD_OK;
+  }
   return PresentRegion(RECT{0, 0, LONG(shape_.width), LONG(shape_.height)});
 }

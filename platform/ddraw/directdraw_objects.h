@@ -38,6 +38,7 @@
 
 #include "common/pixel_formats.h"
 #include "common/worker_pool.h"
+#include "ddraw/surface_memory.h"  // SurfacePresent
 #include "host/host_display.h"
 
 class DirectDrawObject;
@@ -83,6 +84,7 @@ class DirectDrawObject final : public IDirectDraw7 {
   HRESULT STDMETHODCALLTYPE RestoreAllSurfaces() override;
 
   HostDisplay* Host() const { return host_; }
+  HWND Window() const { return window_; }  // named by SetCooperativeLevel; null before
   WorkerPool* Pool() { return &pool_; }  // for the copies of Blt, Flip and the host's present
   bool Exclusive() const { return theDirectDraw.exclusiveOwner == this; }
   HostMode CurrentMode() const { return theDirectDraw.modeSet ? theDirectDraw.currentMode : host_->DesktopMode(); }
@@ -174,6 +176,11 @@ class Surface final : public IDirectDrawSurface7 {
   bool SetPendingWork(void (*run)(void* context), void* context);
   void ClearPendingWork(void* context);
   void RunPendingWork();
+  // The presenter of surface_memory.h, asked by Flip when this is the back buffer.
+  void SetPresenter(SurfacePresent present, void* context) { presenter_ = present, presenterContext_ = context; }
+  void ClearPresenter(void* context) {
+    if (presenterContext_ == context) presenter_ = nullptr, presenterContext_ = nullptr;
+  }
 
  private:
   friend class DirectDrawObject;
@@ -204,6 +211,8 @@ class Surface final : public IDirectDrawSurface7 {
   DWORD busyRefusals_ = 0;
   void (*pendingRun_)(void* context) = nullptr;
   void* pendingContext_ = nullptr;
+  SurfacePresent presenter_ = nullptr;
+  void* presenterContext_ = nullptr;
   Surface* next_ = nullptr;  // the owner's list
   Surface* previous_ = nullptr;
 };

@@ -44,6 +44,17 @@ void RunSurfacePendingWork(IDirectDrawSurface7* surface) {
   if (Surface* s = Surface::FromInterface(surface)) s->RunPendingWork();
 }
 
+bool SetSurfacePresenter(IDirectDrawSurface7* surface, SurfacePresent present, void* context) {
+  Surface* s = Surface::FromInterface(surface);
+  if (!s || s->Dead() || !present) return false;
+  s->SetPresenter(present, context);
+  return true;
+}
+
+void ClearSurfacePresenter(IDirectDrawSurface7* surface, void* context) {
+  if (Surface* s = Surface::FromInterface(surface)) s->ClearPresenter(context);
+}
+
 WorkerPool* GetDirectDrawWorkerPool(IDirectDraw7* directDraw) {
   auto* object = dynamic_cast<DirectDrawObject*>(directDraw);
   return object ? object->Pool() : nullptr;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "host/host_display.h"  // HostNativeWindow
+
 struct SurfaceMemory {
   BYTE* bits;            // first byte of row 0; null while the surface is lost
   LONG pitch;            // bytes from one row to the next
@@ -50,6 +52,23 @@ void ClearSurfacePendingWork(IDirectDrawSurface7* surface, void* context);
 // Runs and forgets whatever is pending, for a neighbour about to read the
 // memory without a DirectDraw call (the device sampling a texture).
 void RunSurfacePendingWork(IDirectDrawSurface7* surface);
+
+// A neighbour that can show the back buffer of a flip chain on the screen
+// itself, with no copy through memory (the hardware device, whose drawing is
+// in OpenGL's framebuffer; a Flip on Direct3D 7's HAL is a swap in video
+// memory too). Flip calls `present` with the chain's front and the window
+// the host offers (HostDisplay::NativeWindow) before any pending work runs.
+// It answers true only when it showed the back buffer's newest contents and
+// took over both surfaces' memory: the back buffer's pending work is
+// dropped (after a Flip its contents are undefined), and the front's memory
+// is to read as the frame just shown (through pending work of its own).
+// False: nothing changed, and Flip goes on as without a presenter: pending
+// work, memory swap, the host's Present.
+using SurfacePresent = bool (*)(void* context, IDirectDrawSurface7* front, const HostNativeWindow& window);
+// False when the surface is not ours or is dead; one presenter per surface.
+bool SetSurfacePresenter(IDirectDrawSurface7* surface, SurfacePresent present, void* context);
+// Forgets the presenter of `context`; another context's stays.
+void ClearSurfacePresenter(IDirectDrawSurface7* surface, void* context);
 
 class WorkerPool;
 
