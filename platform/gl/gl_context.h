@@ -1,6 +1,7 @@
 // gl_context.h: the process's one OpenGL context, for the hardware Direct3D
-// device. It has no window of its own (EGL, surfaceless): the device draws
-// into framebuffer objects and hands DirectDraw the pixels.
+// device. It has no window of its own: the device draws into framebuffer
+// objects and hands DirectDraw the pixels, or, where the host's windows are
+// on an X display, shows a framebuffer on one of them itself (a Flip).
 //
 // Once loaded, OpenGL's libraries and the threads its drivers start stay for
 // the life of the process, so nothing here is called before the renderer
@@ -10,7 +11,10 @@
 struct GlContext;
 
 // The context, made on the first call: OpenGL 3.3 core, made current on the
-// calling thread. Null when none can be made (no EGL, no driver, too old a
+// calling thread with no surface. On EGL's X11 platform, over a connection of
+// its own to the installed host's X display, when the host has one (then
+// PresentGlFramebuffer works); surfaceless otherwise (the offscreen host of
+// tests and tools, the renderer probe, which run before any host). Null when none can be made (no EGL, no driver, too old a
 // version); later calls give the same answer without trying again.
 GlContext* ProcessGlContext();
 
@@ -20,3 +24,15 @@ bool MakeGlContextCurrent(GlContext* context);
 // GL_RENDERER of the context, as the driver names it ("llvmpipe (LLVM 15.0.6,
 // 256 bits)", "AMD Radeon RX 6600 (...)").
 const char* GlContextRenderer(const GlContext* context);
+
+// Shows the colour of `framebuffer` (width x height, its row 0 the picture's
+// top, as the device draws) on X window `window` of the host's display: 1:1
+// when the sizes agree, else scaled (nearest) with its aspect kept and black
+// bars; then swaps with a swap interval of 1. The context stays current.
+// False when nothing was shown: no X11 display, a window EGL cannot draw on
+// (it is not tried again), or a failed swap (the window is gone, say).
+bool PresentGlFramebuffer(GlContext* context, unsigned framebuffer, unsigned width, unsigned height,
+                          unsigned long window);
+
+// Swaps PresentGlFramebuffer has made so far, for tests.
+unsigned long GlFramebufferPresents(const GlContext* context);
