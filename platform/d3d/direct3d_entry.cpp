@@ -5,7 +5,8 @@
 namespace {
 
 const SurfaceAccess directDrawSurfaces = {&GetSurfaceMemory,      &GetAttachedZBuffer,       &GetSurfacePalette,
-                                          &SetSurfacePendingWork, &ClearSurfacePendingWork, &RunSurfacePendingWork};
+                                          &SetSurfacePendingWork, &ClearSurfacePendingWork, &RunSurfacePendingWork,
+                                          &SetSurfacePresenter,   &ClearSurfacePresenter};
 
 }  // namespace
 

@@ -1,8 +1,20 @@
 // hal_device.cpp: the COM face of the hardware device: the same argument
 // checks and state storage as the software device (device.cpp), Clear and
-// drawing done by OpenGL into the target's framebuffer (hal_targets.h), and
-// the pending-work hooks that put what was drawn into the surfaces' memory
-// before anybody else reads or writes it.
+// drawing done by OpenGL into the target's framebuffer (hal_targets.h), the
+// pending-work hooks that put what was drawn into the surfaces' memory
+// before anybody else reads or writes it, and the presenter that shows a
+// flip chain's back buffer on its window with no read-back at all.
+//
+// A Flip through the presenter (where the host offers the window): the
+// framebuffer is drawn onto the window and swapped (PresentGlFramebuffer);
+// then its colour texture and the "shown" texture change places, as the two
+// surfaces' memory does. The shown texture holds the frame on the screen
+// and is the front's: a pending-work hook on the front reads it into the
+// front's memory should anybody look (Lock, GetDC, Blt from it), so the
+// front reads as the frame shown. The back buffer's hook is dropped and its
+// texture holds the frame before: after a Flip its contents are undefined,
+// as Direct3D 7 has them, and a drawing that does not clear all of it starts
+// from the back buffer's memory (the frame shown two flips ago, or older).
 //
 // The decisions of what to draw are the software device's own: the vertex
 // block (BuildVertexTransforms / BuildVertexLighting) and the raster block
@@ -36,6 +48,7 @@
 #include "d3d/texture_sampler.h"
 #include "d3d/vertex_processing.h"
 #include "gl/gl_context.h"
+#include "host/host_display.h"
 
 namespace {
 
@@ -73,10 +86,12 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
 
 class HalDevice;
 
+enum class HalPlaneKind { Colour, Depth, Shown };
+
 // What a surface's pending-work hook is handed: which plane to read back.
 struct HalHook {
   HalDevice* device;
-  bool depth;
+  HalPlaneKind plane;
 };
 
 // [SECTION] Device record
@@ -89,7 +104,8 @@ class HalDevice final : public IDirect3DDevice7 {
   }
 
   HRESULT Initialise(IDirectDrawSurface7* target);
-  void ReadBack(bool depth);
+  void ReadBack(HalPlaneKind plane);
+  bool Present(IDirectDrawSurface7* front, const HostNativeWindow& window);
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -133,6 +149,7 @@ class HalDevice final : public IDirect3DDevice7 {
   HRESULT UseTarget(IDirectDrawSurface7* target, IDirectDrawSurface7* zBuffer);
   void ReadBackAll();
   void ForgetHooks();
+  bool PrepareShown(IDirectDrawSurface7* front);
   void Drew(bool colour, bool depth);
   HRESULT PrepareTarget(bool colourOverwritten, bool depthOverwritten);
   HRESULT CheckContext();
@@ -163,8 +180,10 @@ class HalDevice final : public IDirect3DDevice7 {
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   HalTarget framebuffer_ = {};
   HalTextures textures_;
-  HalHook colourHook_{this, false}, depthHook_{this, true};
-  bool colourHookSet_ = false, depthHookSet_ = false;
+  HalTarget shown_ = {};  // the frame last presented, the chain's front's (colour only); made by the first
+  HalHook colourHook_{this, HalPlaneKind::Colour}, depthHook_{this, HalPlaneKind::Depth};
+  HalHook shownHook_{this, HalPlaneKind::Shown};
+  bool colourHookSet_ = false, depthHookSet_ = false, shownHookSet_ = false;
   std::vector<WORD> fanList_;  // a flat-shaded fan as a triangle list, reused
   VertexTransforms transforms_ = {};
   VertexLighting lighting_ = {};
@@ -173,7 +192,11 @@ class HalDevice final : public IDirect3DDevice7 {
 
 void RunHook(void* context) {
   const HalHook* hook = static_cast<const HalHook*>(context);
-  hook->device->ReadBack(hook->depth);
+  hook->device->ReadBack(hook->plane);
+}
+
+bool PresentHook(void* context, IDirectDrawSurface7* front, const HostNativeWindow& window) {
+  return static_cast<HalDevice*>(context)->Present(front, window);
 }
 
 // [SECTION] Creation and lifetime
@@ -229,6 +252,7 @@ HRESULT HalDevice::MakeGlObjects() {
 void HalDevice::DeleteGlObjects() {
   textures_.Clear();
   DeleteHalTarget(framebuffer_);
+  DeleteHalTarget(shown_);
   if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
   if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
   if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
@@ -254,6 +278,7 @@ HalDevice::~HalDevice() {
     DeleteGlObjects();
   }
   ForgetHooks();
+  if (target_ && access_.clearPresenter) access_.clearPresenter(target_, this);
   for (IDirectDrawSurface7*& texture : stageTextures_)
     if (texture) texture->Release(), texture = nullptr;
   if (zBuffer_) zBuffer_->Release();
@@ -380,21 +405,29 @@ HRESULT HalDevice::UseTarget(IDirectDrawSurface7* target, IDirectDrawSurface7* z
   HalTarget made;
   if (const HRESULT result = CreateHalTarget(made, access_, target, zBuffer); FAILED(result)) return result;
   DeleteHalTarget(framebuffer_);
+  DeleteHalTarget(shown_);
   framebuffer_ = std::move(made);
   target->AddRef();
   if (zBuffer) zBuffer->AddRef();
   if (zBuffer_) zBuffer_->Release();
-  if (target_) target_->Release();
+  if (target_) {
+    if (access_.clearPresenter) access_.clearPresenter(target_, this);
+    target_->Release();
+  }
   target_ = target;
   zBuffer_ = zBuffer;
+  // A target that is no flip chain's back buffer is never asked.
+  if (access_.setPresenter) access_.setPresenter(target_, &PresentHook, this);
   return D3D_OK;
 }
 
 // Runs inside DirectDraw calls on the surface: reads, never releases.
-void HalDevice::ReadBack(bool depth) {
-  (depth ? depthHookSet_ : colourHookSet_) = false;
+void HalDevice::ReadBack(HalPlaneKind plane) {
+  (plane == HalPlaneKind::Depth ? depthHookSet_ : plane == HalPlaneKind::Shown ? shownHookSet_ : colourHookSet_) =
+      false;
   if (!MakeGlContextCurrent(context_)) return;
-  ReadBackHalPlane(framebuffer_, access_, depth);
+  if (plane == HalPlaneKind::Shown) ReadBackHalPlane(shown_, access_, false);
+  else ReadBackHalPlane(framebuffer_, access_, plane == HalPlaneKind::Depth);
 }
 
 void HalDevice::ReadBackAll() {
@@ -402,12 +435,60 @@ void HalDevice::ReadBackAll() {
   if (!MakeGlContextCurrent(context_)) return;
   ReadBackHalPlane(framebuffer_, access_, false);
   ReadBackHalPlane(framebuffer_, access_, true);
+  ReadBackHalPlane(shown_, access_, false);
 }
 
 void HalDevice::ForgetHooks() {
   if (colourHookSet_ && framebuffer_.colour.surface) access_.clearPendingWork(framebuffer_.colour.surface, &colourHook_);
   if (depthHookSet_ && framebuffer_.depth.surface) access_.clearPendingWork(framebuffer_.depth.surface, &depthHook_);
-  colourHookSet_ = depthHookSet_ = false;
+  if (shownHookSet_ && shown_.colour.surface) access_.clearPendingWork(shown_.colour.surface, &shownHook_);
+  colourHookSet_ = depthHookSet_ = shownHookSet_ = false;
+}
+
+// The shown framebuffer for `front`: of the target's size and format, made
+// on the first present. A front of another chain has the old one's frame
+// read back into its own front first.
+bool HalDevice::PrepareShown(IDirectDrawSurface7* front) {
+  if (shown_.framebuffer && shown_.colour.surface == front) return true;
+  if (shownHookSet_) {
+    access_.clearPendingWork(shown_.colour.surface, &shownHook_);
+    shownHookSet_ = false;
+    ReadBackHalPlane(shown_, access_, false);
+  }
+  DeleteHalTarget(shown_);
+  if (FAILED(CreateHalTarget(shown_, access_, front, nullptr))) return false;
+  const bool same = shown_.width == framebuffer_.width && shown_.height == framebuffer_.height &&
+                    shown_.colourFormat.bytesPerPixel == framebuffer_.colourFormat.bytesPerPixel;
+  if (!same) DeleteHalTarget(shown_);
+  return same;
+}
+
+// The presenter (surface_memory.h), asked by Flip with the chain's front.
+// Only the newest drawing, still in the framebuffer alone, goes this way;
+// every refusal leaves everything as it was, for Flip's read-back path.
+bool HalDevice::Present(IDirectDrawSurface7* front, const HostNativeWindow& window) {
+  if (contextLost_ || inScene_ || !colourHookSet_ || !framebuffer_.colour.ahead) return false;
+  if (!MakeGlContextCurrent(context_) || HalContextWasReset()) return false;
+  if (!PrepareShown(front)) return false;
+  // The front's hook first (kept if it was there: the same work): without
+  // it the front's memory could not read as the frame shown.
+  const bool hadShownHook = shownHookSet_;
+  if (!hadShownHook && !(shownHookSet_ = access_.setPendingWork(front, &RunHook, &shownHook_))) return false;
+  if (!PresentGlFramebuffer(context_, framebuffer_.framebuffer, framebuffer_.width, framebuffer_.height,
+                            window.x11Window)) {
+    if (!hadShownHook) access_.clearPendingWork(front, &shownHook_), shownHookSet_ = false;
+    return false;
+  }
+  std::swap(framebuffer_.colour.texture, shown_.colour.texture);
+  glBindFramebuffer(GL_FRAMEBUFFER, shown_.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, shown_.colour.texture, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, framebuffer_.colour.texture, 0);
+  shown_.colour.ahead = true;
+  access_.clearPendingWork(target_, &colourHook_);
+  colourHookSet_ = false;
+  framebuffer_.colour.ahead = framebuffer_.colour.known = false;  // filled from memory unless overwritten
+  return true;
 }
 
 // The framebuffer is ahead of the memory: whoever uses the memory next has
@@ -440,7 +521,7 @@ HRESULT HalDevice::CheckContext() {
     contextLost_ = true;
     lostAtVersion_ = memory.version;
     ForgetHooks();
-    framebuffer_.colour.ahead = framebuffer_.depth.ahead = false;  // nothing left to read back
+    framebuffer_.colour.ahead = framebuffer_.depth.ahead = shown_.colour.ahead = false;  // nothing left to read back
     return DDERR_SURFACELOST;
   }
   if (!readable || memory.version == lostAtVersion_) return DDERR_SURFACELOST;

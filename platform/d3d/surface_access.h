@@ -16,6 +16,10 @@ struct SurfaceAccess {
   bool (*setPendingWork)(IDirectDrawSurface7* surface, void (*run)(void* context), void* context);
   void (*clearPendingWork)(IDirectDrawSurface7* surface, void* context);
   void (*runPendingWork)(IDirectDrawSurface7* surface);
+  // The presenter a Flip asks to show the back buffer (SetSurfacePresenter);
+  // null where the surfaces have none (tests' own memory).
+  bool (*setPresenter)(IDirectDrawSurface7* surface, SurfacePresent present, void* context);
+  void (*clearPresenter)(IDirectDrawSurface7* surface, void* context);
 };
 
 // The real thing: DirectDraw's own surfaces (GetSurfaceMemory and friends).

@@ -146,6 +146,8 @@ inline const SurfaceAccess& MemorySurfaceAccess() {
       [](IDirectDrawSurface7* surface) {
         if (auto* s = dynamic_cast<MemorySurface*>(surface)) s->RunPending();
       },
+      nullptr,  // no flip chains: nothing to present
+      nullptr,
   };
   return access;
 }
