@@ -468,7 +468,7 @@ bool HalDevice::PrepareShown(IDirectDrawSurface7* front) {
 // every refusal leaves everything as it was, for Flip's read-back path.
 bool HalDevice::Present(IDirectDrawSurface7* front, const HostNativeWindow& window) {
   if (contextLost_ || inScene_ || !colourHookSet_ || !framebuffer_.colour.ahead) return false;
-  if (!MakeGlContextCurrent(context_) || HalContextWasReset()) return false;
+  if (FAILED(CheckContext())) return false;  // a reset seen here is seen once: it is noted as every call notes it
   if (!PrepareShown(front)) return false;
   // The front's hook first (kept if it was there: the same work): without
   // it the front's memory could not read as the frame shown.
