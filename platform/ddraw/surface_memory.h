@@ -58,12 +58,14 @@ void RunSurfacePendingWork(IDirectDrawSurface7* surface);
 // in OpenGL's framebuffer; a Flip on Direct3D 7's HAL is a swap in video
 // memory too). Flip calls `present` with the chain's front and the window
 // the host offers (HostDisplay::NativeWindow) before any pending work runs.
-// It answers true only when it showed the back buffer's newest contents and
-// took over both surfaces' memory: the back buffer's pending work is
-// dropped (after a Flip its contents are undefined), and the front's memory
-// is to read as the frame just shown (through pending work of its own).
-// False: nothing changed, and Flip goes on as without a presenter: pending
-// work, memory swap, the host's Present.
+// It answers true only when it showed the back buffer's newest contents (no
+// other neighbour's work is pending there) and has seen to both surfaces'
+// memory: its own work on the back buffer dropped (after a Flip the back
+// buffer's contents are undefined), and the front's memory made to read as
+// the frame just shown (through pending work of its own). Flip then runs
+// no pending work, swaps the memory and tells the host
+// (PresentedNatively) instead of presenting. False: nothing changed, and
+// Flip goes on as without a presenter: pending work, memory swap, Present.
 using SurfacePresent = bool (*)(void* context, IDirectDrawSurface7* front, const HostNativeWindow& window);
 // False when the surface is not ours or is dead; one presenter per surface.
 bool SetSurfacePresenter(IDirectDrawSurface7* surface, SurfacePresent present, void* context);

@@ -134,6 +134,16 @@ void OffscreenDisplay::SetWindowClientRect(HWND window, const RECT& screenRect) 
   windows_.push_back(Window{window, screenRect});
 }
 
+bool OffscreenDisplay::NativeWindow(HWND window, HostNativeWindow& native) {
+  if (!offeredX11_ || window != offeredWindow_) return false;
+  native.x11Window = offeredX11_;
+  return true;
+}
+
+void OffscreenDisplay::PresentedNatively(HWND window) {
+  if (window == offeredWindow_) ++nativePresentCount_;
+}
+
 void OffscreenDisplay::ForgetWindow(HWND window) {
   std::erase_if(windows_, [window](const Window& w) { return w.handle == window; });
 }

@@ -42,11 +42,12 @@ class OffscreenDisplay final : public HostDisplay {
   HostDisplayState DisplayState() override;
   bool WindowClientRect(HWND window, RECT& screenRect) override;
   std::uint64_t VideoMemoryBytes() override;
-  // No X display: OpenGL stays surfaceless, and every frame comes through Present.
+  // No X display: OpenGL stays surfaceless, and every frame comes through
+  // Present, unless a test offers a window (OfferNativeWindow).
   const char* X11DisplayName() override { return nullptr; }
   void KeepX11ErrorsQuiet(_XDisplay*) override {}
-  bool NativeWindow(HWND, HostNativeWindow&) override { return false; }
-  void PresentedNatively(HWND) override {}
+  bool NativeWindow(HWND window, HostNativeWindow& native) override;
+  void PresentedNatively(HWND window) override;
 
   // For tests and tools.
   void TakeDisplay();      // another program now owns the screen
@@ -61,6 +62,10 @@ class OffscreenDisplay final : public HostDisplay {
   DWORD ScreenPixel(DWORD x, DWORD y) const;                // raw value in the desktop format
   DWORD ScreenArgb(DWORD x, DWORD y) const;                 // as 0xAARRGGBB (8-bit: 0 unless a palette came along)
   DWORD PresentCount() const { return presentCount_; }
+  // For DirectDraw's presenter tests: NativeWindow offers `window` as X
+  // window `x11Window` (0: offers nothing again), and PresentedNatively is counted.
+  void OfferNativeWindow(HWND window, unsigned long x11Window) { offeredWindow_ = window, offeredX11_ = x11Window; }
+  DWORD NativePresentCount() const { return nativePresentCount_; }
 
  private:
   struct Window {
@@ -80,5 +85,8 @@ class OffscreenDisplay final : public HostDisplay {
   DWORD lossCount_ = 0;
   std::uint64_t videoMemoryBytes_;
   DWORD presentCount_ = 0;
+  HWND offeredWindow_ = nullptr;
+  unsigned long offeredX11_ = 0;
+  DWORD nativePresentCount_ = 0;
   std::vector<Window> windows_;
 };

@@ -189,3 +189,134 @@ TEST_F(PendingWorkFlipTest, FlipRunsItOnEitherBufferAndEndingTheChainRunsTheBack
 }
 
 }  // namespace
+
+// A back buffer's presenter, as the hardware device is one: it keeps its
+// drawing as pending work on the back buffer (a Painter), and when it shows
+// the frame itself it drops that work and puts work on the front that
+// makes the front's memory read as the frame shown.
+struct Presenter {
+  Painter* work = nullptr;            // its pending work on the back buffer
+  Painter* shown = nullptr;           // its work on the front, once it has shown a frame
+  bool answer = true;                 // what it answers Flip
+  int calls = 0;
+  IDirectDrawSurface7* front = nullptr;
+  unsigned long window = 0;
+  int workRunsWhenCalled = -1;        // the work's runs at the call: it must come first
+
+  static bool Present(void* self, IDirectDrawSurface7* front, const HostNativeWindow& window) {
+    auto* p = static_cast<Presenter*>(self);
+    ++p->calls;
+    p->front = front;
+    p->window = window.x11Window;
+    p->workRunsWhenCalled = p->work->runs;
+    if (!p->answer) return false;
+    ClearSurfacePendingWork(p->work->surface, p->work);
+    return p->shown->Pend();
+  }
+};
+
+constexpr unsigned long kOfferedX11Window = 0x1400007;
+
+// A pixel as a reader sees it: through Lock, which runs pending work first.
+DWORD LockedPixel(IDirectDrawSurface7* surface, DWORD x, DWORD y) {
+  DDSURFACEDESC2 d{};
+  d.dwSize = sizeof d;
+  if (FAILED(surface->Lock(nullptr, &d, DDLOCK_WAIT | DDLOCK_READONLY, nullptr))) return 0;
+  const DWORD value = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(d.lpSurface) + std::ptrdiff_t(y) * d.lPitch)[x];
+  surface->Unlock(nullptr);
+  return value;
+}
+
+TEST_F(PendingWorkFlipTest, APresenterThatShowsTheFrameTakesThePlaceOfReadBackAndPresent) {
+  IDirectDrawSurface7 *front = nullptr, *back = nullptr;
+  OpenFullScreen(64, 48, 32, &front, &back);
+  ASSERT_EQ(Fill(front, 0x00ABCDEF), DD_OK);
+  display_.OfferNativeWindow(TestWindow(), kOfferedX11Window);
+  Painter drawing{back}, shown{front};
+  Presenter presenter{&drawing, &shown};
+  ASSERT_TRUE(SetSurfacePresenter(back, &Presenter::Present, &presenter));
+  ASSERT_TRUE(drawing.Pend());
+  const DWORD presents = display_.PresentCount();
+
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(presenter.calls, 1);
+  EXPECT_EQ(presenter.front, front);
+  EXPECT_EQ(presenter.window, kOfferedX11Window) << "the window the host offers for the exclusive owner's";
+  EXPECT_EQ(presenter.workRunsWhenCalled, 0) << "asked before the read-back";
+  EXPECT_EQ(drawing.runs, 0) << "the work it dropped is not run";
+  EXPECT_EQ(display_.PresentCount(), presents) << "no copy through the host";
+  EXPECT_EQ(display_.NativePresentCount(), 1u) << "the host is told, for its pacing";
+  EXPECT_EQ(PixelAt(back, 5, 5), 0x00ABCDEFu) << "the memory still changes places";
+  // A second presented Flip leaves the presenter's work on the front alone:
+  // run by every Flip, it would be a read-back per frame.
+  ASSERT_TRUE(drawing.Pend());
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(presenter.calls, 2);
+  EXPECT_EQ(shown.runs, 0);
+  EXPECT_EQ(LockedPixel(front, 5, 5), kMarker) << "a reader of the front gets what the presenter's work gives";
+  EXPECT_EQ(shown.runs, 1);
+
+  // Refused, it leaves the Flip as it was: read-back, then Present.
+  presenter.answer = false;
+  ASSERT_TRUE(drawing.Pend());
+  const DWORD beforeRefused = display_.PresentCount();  // the painters' own Unlocks of the primary present too
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(presenter.calls, 3);
+  EXPECT_EQ(drawing.runs, 1);
+  EXPECT_EQ(display_.PresentCount(), beforeRefused + 1);
+  EXPECT_EQ(display_.ScreenPixel(10, 10), kMarker);
+  EXPECT_EQ(display_.NativePresentCount(), 2u);
+
+  ClearSurfacePresenter(back, &drawing);  // another context's: the presenter stays
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(presenter.calls, 4);
+  ClearSurfacePresenter(back, &presenter);
+  ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(presenter.calls, 4) << "forgotten";
+  front->Release();
+  back->Release();
+}
+
+// Where the host offers no window, or the Flip is refused, the presenter is
+// never asked, and the work still runs as before.
+TEST_F(PendingWorkFlipTest, APresenterIsNotAskedWithoutAWindowOrWhenTheFlipIsRefused) {
+  IDirectDrawSurface7 *front = nullptr, *back = nullptr;
+  OpenFullScreen(64, 48, 32, &front, &back);
+  Painter drawing{back}, shown{front};
+  Presenter presenter{&drawing, &shown};
+  ASSERT_TRUE(SetSurfacePresenter(back, &Presenter::Present, &presenter));
+  DDSURFACEDESC2 locked{};
+  locked.dwSize = sizeof locked;
+  struct Case {
+    const char* what;
+    HWND offered;
+    HRESULT flip;
+  };
+  const Case cases[] = {
+      {"no window offered", nullptr, DD_OK},
+      {"another window offered", TestWindow(0x5B00), DD_OK},
+      {"the display taken", TestWindow(), DDERR_SURFACELOST},
+      {"the front locked", TestWindow(), DDERR_SURFACEBUSY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    display_.OfferNativeWindow(c.offered, c.offered ? kOfferedX11Window : 0);
+    if (c.flip == DDERR_SURFACELOST) display_.TakeDisplay();
+    ASSERT_TRUE(drawing.Pend());
+    if (c.flip == DDERR_SURFACEBUSY) {
+      ASSERT_EQ(front->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DD_OK);
+    }
+    const int runs = drawing.runs;
+    EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), c.flip);
+    EXPECT_EQ(presenter.calls, 0);
+    EXPECT_EQ(drawing.runs, runs + 1) << "a refused Flip runs the work too";
+    if (c.flip == DDERR_SURFACEBUSY) front->Unlock(nullptr);
+    if (c.flip == DDERR_SURFACELOST) {
+      display_.GiveBackDisplay();
+      ASSERT_EQ(dd_->RestoreAllSurfaces(), DD_OK);
+    }
+  }
+  EXPECT_EQ(display_.NativePresentCount(), 0u);
+  front->Release();
+  back->Release();
+}
