@@ -5,7 +5,8 @@
 # top-left quarter is green on blue (the first checked one on red):
 #   1. full screen in the desktop's mode: Flip goes through the swap, the
 #      screen shows the frame 1:1 the right way up, and the front's memory
-#      reads as each frame shown;
+#      reads as each frame shown; X errors on OpenGL's connection (a window
+#      nobody holds) do not end it;
 #   2. full screen in 640x480: the swap shows it scaled with its aspect kept,
 #      black bars left and right;
 #   3. a child inside another client's window: its Blts stay on the
@@ -76,12 +77,13 @@ run_probe() {
   grep -q '^failed' "$work/$name.log" && fail "$name: $(grep '^failed' "$work/$name.log")"
 }
 
-# stop_probe NAME: SIGTERM ends it with 0, and nothing went to stderr
-# (an X error, a sanitizer's report).
+# stop_probe NAME: SIGTERM ends it with 0, and nothing went to stderr (an
+# X error, a sanitizer's report) but the line for a window EGL refused.
 stop_probe() {
   kill_own "$probe_pid"
   expect_end "$probe_pid" 10 0 "$1: the probe"
-  [ -s "$work/$1.err" ] && fail "$1: the probe wrote on stderr: $(head -c 2000 "$work/$1.err")"
+  grep -v '^gl: cannot draw on window 0x1ffffff0 ' "$work/$1.err" >"$work/$1.other" &&
+    fail "$1: the probe wrote on stderr: $(head -c 2000 "$work/$1.other")"
   return 0
 }
 
@@ -89,6 +91,7 @@ stop_probe() {
 run_probe full --fullscreen
 [ "$(grep '^front' "$work/full.log")" = $'front 0x20c040 0xc02020\nfront 0x20c040 0x2040c0' ] ||
   fail "full screen: the front's memory after each Flip read $(grep '^front' "$work/full.log" | tr '\n' ' ')"
+grep -qx 'no such window shown 0' "$work/full.log" || fail "full screen: a window nobody holds: $(grep '^no such' "$work/full.log")"
 swaps=$(swaps_in "$work/full.log")
 [ "$swaps" -ge 7 ] || fail "full screen: $swaps of the 7 Flips went through the swap"
 expect_pixels "full screen" 4,4=$corner 958,538=$corner 962,542=$back 1915,1075=$back 1915,4=$back 4,1075=$back

@@ -17,6 +17,8 @@
 //   swaps N                 PresentGlFramebuffer's swaps so far (GlFramebufferPresents)
 //   ready                   the picture is up, frames keep coming every 50 ms until killed
 //   flip after destroy hr=0x... swaps N, remade swaps N   (--remake)
+//   no such window shown N      (--fullscreen) PresentGlFramebuffer on an X id nobody holds, which
+//                               draws X errors on OpenGL's connection; then frames go on
 // and "failed: WHAT hr=0x..." with status 1 when a step fails.
 #include <d3d.h>
 #include <ddraw.h>
@@ -188,6 +190,15 @@ void FirstFrames(Display3D& d) {
   std::printf("swaps %lu\n", Swaps());
 }
 
+// An X window that does not exist: the X errors on OpenGL's connection must
+// not end the process (Xlib's default handler would), and nothing is shown.
+void NoSuchWindow() {
+  constexpr unsigned long kNobodys = 0x1FFFFFF0;
+  const bool shown = PresentGlFramebuffer(ProcessGlContext(), 0, theDisplay.width, theDisplay.height, kNobodys);
+  std::printf("no such window shown %d\n", shown ? 1 : 0);
+  Check("present (after no such window)", Frame(theDisplay, kBack));
+}
+
 // The window goes under its chain; then another window, chain and device.
 void Remake() {
   const HWND first = theDisplay.window;
@@ -245,6 +256,7 @@ int main(int argc, char** argv) {
   Open(theDisplay, window, fullScreen, mode640);
   FirstFrames(theDisplay);
   SetTimer(window, kFrameTimer, 50, nullptr);
+  if (fullScreen && !mode640 && !remake) NoSuchWindow();
   if (remake) Remake();
   std::printf("ready\n");
 
