@@ -5,7 +5,8 @@
 // before anybody else reads or writes it, and the presenter that shows a
 // flip chain's back buffer on its window with no read-back at all.
 //
-// A Flip through the presenter (where the host offers the window): the
+// A Flip through the presenter (where the host offers the window, and the
+// swap is wanted: GlSwapPresentsWanted, by default on hardware only): the
 // framebuffer is drawn onto the window and swapped (PresentGlFramebuffer);
 // then its colour texture and the "shown" texture change places, as the two
 // surfaces' memory does. The shown texture holds the frame on the screen
@@ -417,7 +418,7 @@ HRESULT HalDevice::UseTarget(IDirectDrawSurface7* target, IDirectDrawSurface7* z
   target_ = target;
   zBuffer_ = zBuffer;
   // A target that is no flip chain's back buffer is never asked.
-  if (access_.setPresenter) access_.setPresenter(target_, &PresentHook, this);
+  if (access_.setPresenter && GlSwapPresentsWanted(context_)) access_.setPresenter(target_, &PresentHook, this);
   return D3D_OK;
 }
 

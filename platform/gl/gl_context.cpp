@@ -19,7 +19,10 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "gl/renderer_choice.h"
 #include "host/host_display.h"
 
 #include <X11/Xlib.h>  // last: its macros (None, Bool, Status) must not reach our headers
@@ -35,6 +38,7 @@ struct GlContext {
   EGLSurface surface;       // on it, current while set
   unsigned long refused;    // the last window EGL could not draw on: not tried again
   unsigned long presents;   // swaps made, for tests
+  bool swapWanted;          // GlSwapPresentsWanted
 };
 
 namespace {
@@ -143,6 +147,9 @@ bool MakeContext(GlContext& out) {
     out.config = config;
     const GLubyte* renderer = glGetString(GL_RENDERER);
     out.renderer = renderer ? reinterpret_cast<const char*>(renderer) : "";
+    const char* asked = std::getenv("QUORVELLAN_GL_SWAP");
+    const bool forced = asked && std::strcmp(asked, "1") == 0, refused = asked && std::strcmp(asked, "0") == 0;
+    out.swapWanted = out.x11 && !refused && (forced || !IsSoftwareRendererName(out.renderer));
     return true;
   }
   std::fprintf(stderr, "gl: no OpenGL 3.3 core context (EGL)\n");
@@ -288,3 +295,5 @@ bool PresentGlFramebuffer(GlContext* context, unsigned framebuffer, unsigned wid
 }
 
 unsigned long GlFramebufferPresents(const GlContext* context) { return context ? context->presents : 0; }
+
+bool GlSwapPresentsWanted(const GlContext* context) { return context && context->swapWanted; }

@@ -25,6 +25,17 @@ bool MakeGlContextCurrent(GlContext* context);
 // 256 bits)", "AMD Radeon RX 6600 (...)").
 const char* GlContextRenderer(const GlContext* context);
 
+// Whether a Flip is to be shown by PresentGlFramebuffer rather than read
+// back and presented by the host: only on an X11 display, and by default
+// only on a hardware renderer. On a software renderer (llvmpipe) every
+// present is a copy by the processor anyway, and the swap's is dearer: its
+// blit onto the window is a full-screen draw, and Mesa puts the window's
+// pixels through the X connection, where the host uses shared memory
+// (measured: about 10 ms of processor time more per 1920x1080 frame).
+// QUORVELLAN_GL_SWAP=1 asks for the swap on any renderer (tests, benchmarks),
+// =0 for the read-back on any. Decided when the context is made.
+bool GlSwapPresentsWanted(const GlContext* context);
+
 // Shows the colour of `framebuffer` (width x height, its row 0 the picture's
 // top, as the device draws) on X window `window` of the host's display: 1:1
 // when the sizes agree, else scaled (nearest) with its aspect kept and black

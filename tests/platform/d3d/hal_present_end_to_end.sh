@@ -13,7 +13,11 @@
 #      read-back path (no swap), and the window shows the frame;
 #   4. the window destroyed under its chain: the next Flip takes the
 #      read-back path, and a second window, chain and device swap again;
-#      no X error ends the probe.
+#      no X error ends the probe;
+#   5. without QUORVELLAN_GL_SWAP=1, llvmpipe (a software renderer) keeps
+#      to the read-back path, and the screen still shows the frame.
+# Cases 1 to 4 ask for the swap (QUORVELLAN_GL_SWAP=1), which llvmpipe
+# would not have by default.
 # Exit 77 (skipped) only when Xvfb or xdotool is missing.
 set -u
 
@@ -23,7 +27,7 @@ helper=$2
 require_tools Xvfb xdotool xwininfo import convert
 
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../host" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-export QUORVELLAN_SOFTWARE_GL=1
+export QUORVELLAN_SOFTWARE_GL=1 QUORVELLAN_GL_SWAP=1
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 begin_work hal-present-e2e
@@ -124,5 +128,14 @@ grep -qx 'remade swaps 5' "$work/remake.log" || fail "remake: the second window:
 expect_pixels "remake" 4,4=$corner 1915,1075=$back
 stop_probe remake
 
-echo "PASS: Flip swaps on our full-screen window (1:1 and scaled) with the front's memory the frame shown, a foreign window's child is read back, and a window gone under its chain falls back"
+# 5. llvmpipe's default.
+unset QUORVELLAN_GL_SWAP
+run_probe default --fullscreen
+[ "$(swaps_in "$work/default.log")" -eq 0 ] || fail "without QUORVELLAN_GL_SWAP llvmpipe's Flips went through the swap"
+[ "$(grep '^front' "$work/default.log")" = $'front 0x20c040 0xc02020\nfront 0x20c040 0x2040c0' ] ||
+  fail "read back: the front's memory after each Flip read $(grep '^front' "$work/default.log" | tr '\n' ' ')"
+expect_pixels "read back" 4,4=$corner 958,538=$corner 962,542=$back 1915,1075=$back
+stop_probe default
+
+echo "PASS: Flip swaps on our full-screen window (1:1 and scaled) with the front's memory the frame shown, a foreign window's child is read back, and a window gone under its chain falls back; llvmpipe reads back by default"
 exit 0
