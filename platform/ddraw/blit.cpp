@@ -95,10 +95,10 @@ HRESULT Surface::Flip(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
   // The checks come before the pending work so that a presenter can show
   // the back buffer before its read-back runs; a refused Flip still runs it.
   const bool wait = (flags & DDFLIP_WAIT) != 0;
-  HRESULT refused = LostNow()                           ? DDERR_SURFACELOST
-                    : !owner_->Exclusive()              ? DDERR_NOEXCLUSIVEMODE
-                    : Busy() || backBuffer_->Busy()     ? DDERR_SURFACEBUSY
-                                                        : DD_OK;
+  HRESULT refused = LostNow()                       ? DDERR_SURFACELOST
+                    : !owner_->Exclusive()          ? DDERR_NOEXCLUSIVEMODE
+                    : Busy() || backBuffer_->Busy() ? DDERR_SURFACEBUSY
+                                                    : DD_OK;
   if (SUCCEEDED(refused)) refused = WaitUntilIdle(wait);
   if (SUCCEEDED(refused)) refused = backBuffer_->WaitUntilIdle(wait);
   // Shown by the neighbour that drew it: only the window the host offers.
