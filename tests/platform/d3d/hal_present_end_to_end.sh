@@ -95,6 +95,7 @@ stop_probe() {
 run_probe full --fullscreen
 [ "$(grep '^front' "$work/full.log")" = $'front 0x20c040 0xc02020\nfront 0x20c040 0x2040c0' ] ||
   fail "full screen: the front's memory after each Flip read $(grep '^front' "$work/full.log" | tr '\n' ' ')"
+grep -qx 'offered 1' "$work/full.log" || fail "full screen: the host did not offer its own window"
 grep -qx 'no such window shown 0' "$work/full.log" || fail "full screen: a window nobody holds: $(grep '^no such' "$work/full.log")"
 swaps=$(swaps_in "$work/full.log")
 [ "$swaps" -ge 7 ] || fail "full screen: $swaps of the 7 Flips went through the swap"
@@ -112,6 +113,7 @@ stop_probe mode640
 start_parent_window "$helper" 100 100 640 480
 run_probe child --child "$((parent))"
 [ "$(swaps_in "$work/child.log")" -eq 0 ] || fail "the child of a foreign window went through the swap"
+grep -qx 'offered 0' "$work/child.log" || fail "the host offers the child of a foreign window for a swap"
 [ "$(grep '^shown' "$work/child.log")" = $'shown 0x20c040 0xc02020\nshown 0x20c040 0x2040c0' ] ||
   fail "the child: the primary's memory after each Blt read $(grep '^shown' "$work/child.log" | tr '\n' ' ')"
 read -r px py < <(xwininfo -id "$parent" | awk '/Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4} END {print x, y}')

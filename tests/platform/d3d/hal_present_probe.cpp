@@ -15,6 +15,7 @@
 //   front 0xCORNER 0xBACK   after a Flip: the front's memory at (4, 4) and (w-4, h-4), as 0xRRGGBB
 //   shown 0xCORNER 0xBACK   after a Blt: the primary's memory at the window's same two points
 //   swaps N                 PresentGlFramebuffer's swaps so far (GlFramebufferPresents)
+//   offered N               whether the host offers the window for a swap (HostDisplay::NativeWindow)
 //   ready                   the picture is up, frames keep coming every 50 ms until killed
 //   flip after destroy hr=0x... swaps N, remade swaps N   (--remake)
 //   no such window shown N      (--fullscreen) PresentGlFramebuffer on an X id nobody holds, which
@@ -188,6 +189,8 @@ void FirstFrames(Display3D& d) {
   Check("present (second)", Frame(d, kBack));
   PrintShown(d);
   std::printf("swaps %lu\n", Swaps());
+  HostNativeWindow native{};
+  std::printf("offered %d\n", theHost.display->NativeWindow(d.window, native) ? 1 : 0);
 }
 
 // An X window that does not exist: the X errors on OpenGL's connection must
