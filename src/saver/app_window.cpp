@@ -8,7 +8,7 @@
 //
 // Depends on: the options store, device selection, the frame driver, the
 // scene's device hooks and meshes, theFramework, DefaultSaverProc
-// (shell/saver_window.h).
+// (shell/dismissal_rules.h).
 // Not here: the shell's own handling before this procedure (SaverWindowProc).
 #include "saver/app_window.h"
 
@@ -19,7 +19,7 @@
 #include "saver/saver_options.h"
 #include "scene/scene_device.h"
 #include "scene/scene_meshes.h"
-#include "shell/saver_window.h"
+#include "shell/dismissal_rules.h"
 
 DWORD saverRunning = 0;
 LONG mouseMovesToIgnore = 5;

@@ -8,10 +8,11 @@
 // Depends on: theShellState, ConfirmClose and the password request
 // (shell/password_hooks.h).
 // Not here: the first mouse moves the application swallows.
+#include "shell/dismissal_rules.h"
+
 #include <cstdlib>
 
 #include "shell/password_hooks.h"
-#include "shell/saver_window.h"
 #include "shell/shell_state.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // sees the password itself, only the verifier's yes or no.
 //
 // Depends on: theShellState (shell/shell_state.h); the password request is
-// answered in DefaultSaverProc (shell/saver_window.cpp).
+// answered in DefaultSaverProc (shell/dismissal_rules.cpp).
 // Not here: the family test (the entry), the reference reset after a refusal
 // (the dismissal rules).
 #include "shell/password_hooks.h"
