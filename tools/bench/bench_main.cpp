@@ -1,12 +1,13 @@
 // bench_main.cpp: quorvellan-bench, the software device under the saver's
 // frame load. For 640x480, 1920x1080 and 3840x2160 with 50 and 500 balls,
-// on all hardware threads and on one, it draws the static-view frame
-// (saver_frame.h) into a 32-bit back buffer on the offscreen host, copies it
-// to the primary surface with Blt as the windowed framework presents, and
-// prints the median frame time, frames per second, the ratio to the
-// clear-and-copy floor (the same Clear and Blt without any drawing, measured
-// in the same run), the device's part alone (the frame without the final
-// Blt) and the heap allocations per frame.
+// on all hardware threads and on one, it draws the saver's frame (the
+// scene's DrawFrame, after its PrepareDeviceState) in the static view on an
+// arena that is started and never stepped, into a 32-bit back buffer on the
+// offscreen host, copies it to the primary surface with Blt as the windowed
+// framework presents, and prints the median frame time, frames per second,
+// the ratio to the clear-and-copy floor (the same Clear and Blt without any
+// drawing, measured in the same run), the device's part alone (the frame
+// without the final Blt) and the heap allocations per frame.
 //
 // Usage: quorvellan-bench [--frames N] [--dump PREFIX] [--only WIDTH BALLS THREADS] [--draw-only] [--whole-frame]
 //                         [--paced HZ [--seconds S]] [--hardware]
@@ -20,7 +21,8 @@
 //   --hardware     --whole-frame and --paced on the hardware device (OpenGL) instead of the software one
 //
 // Depends on: the platform library (DirectDraw, the device, the offscreen
-// host) and the arena (start positions, meshes, paddle lights).
+// host), the arena (start positions, meshes, paddle lights) and the scene
+// (device state, frame).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,7 +41,8 @@
 #include "arena/random_source.h"
 #include "d3d/device.h"
 #include "host/offscreen/offscreen_display.h"
-#include "saver_frame.h"
+#include "scene/frame_drawing.h"
+#include "scene/scene_device.h"
 #include "scene/scene_meshes.h"
 #include "paced_bench.h"
 #include "whole_frame_bench.h"
@@ -72,6 +75,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 HWND BenchWindow() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0xBE00)); }
+
+// One frame of the arena as it stands: the paddle lights the arena step
+// would place, then the scene's frame. Without the step every frame of a row
+// draws the same scene (the stray-ball recovery finds no ball outside the
+// square); the first frame on a device is drawn from the device's initial
+// view, since DrawFrame sets the camera for the frame after, and falls in
+// Measure's warm-up.
+void DrawFrozenFrame(IDirect3DDevice7* device) {
+  SetPaddleLights(device, theArena);
+  DrawFrame(device);
+}
 
 struct Options {
   int frames = 60;
@@ -262,7 +276,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     IDirect3DDevice7* device = display.Device();
-    saver_frame::PrepareDevice(device);
+    PrepareDeviceState(BenchWindow(), device);
     for (int balls : ballCounts) {
       if (options.onlyWidth && balls != options.onlyBalls) continue;
       theRandomSource.state = RandomSourceInitialState;  // the balls of a fresh saver start
@@ -278,11 +292,11 @@ int main(int argc, char** argv) {
           display.Present();
         });
         const Measurement frame = measureUnlessDrawOnly([&] {
-          saver_frame::DrawFrame(device, theArena);
+          DrawFrozenFrame(device);
           display.Present();
         });
         // The device's own share: Clear and the draws, without the copy to the primary.
-        const Measurement draw = Measure(options.frames, [&] { saver_frame::DrawFrame(device, theArena); });
+        const Measurement draw = Measure(options.frames, [&] { DrawFrozenFrame(device); });
         allocationFree &= frame.allocationsPerFrame == 0 && floor.allocationsPerFrame == 0 &&
                           draw.allocationsPerFrame == 0;
         char label[32];

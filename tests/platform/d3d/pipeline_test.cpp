@@ -1,7 +1,8 @@
 // pipeline_test.cpp: the software device over the saver's own scene: the
 // floor grid, the balls at their start positions and the paddle boxes under
-// the four paddle lights, drawn as DrawFrame draws them. The picture must be
-// the same whatever the number of threads, and must not change between
+// the four paddle lights, drawn by the scene's PrepareDeviceState and
+// DrawFrame on an arena that is started and never stepped. The picture must
+// be the same whatever the number of threads, and must not change between
 // identical frames. Also: draws that hand the device one buffer, refilled
 // between draws.
 #include <gtest/gtest.h>
@@ -11,13 +12,25 @@
 #include "arena/arena.h"
 #include "arena/random_source.h"
 #include "d3d_test_support.h"
-#include "saver_frame.h"
+#include "scene/frame_drawing.h"
+#include "scene/scene_device.h"
+#include "scene/scene_meshes.h"
 
 namespace {
 
+// One frame of the arena as it stands: the paddle lights the arena step
+// would place, then the scene's frame.
 void DrawSaverFrame(IDirect3DDevice7* d) {
-  saver_frame::PrepareDevice(d);
-  saver_frame::DrawFrame(d, theArena);
+  SetPaddleLights(d, theArena);
+  DrawFrame(d);
+}
+
+// The device state of a fresh saver device, and its first frame: DrawFrame
+// sets the camera for the frame after it, so only the second frame on a
+// device is drawn from the static view.
+void PrepareSaverScene(IDirect3DDevice7* d) {
+  PrepareDeviceState(nullptr, d);
+  DrawSaverFrame(d);
 }
 
 class SaverScene : public ::testing::Test {
@@ -40,6 +53,7 @@ TEST_F(SaverScene, SameImageWhateverTheThreadCount) {
     for (unsigned threads : {1u, 2u, 5u, 16u, 0u}) {  // 0: the automatic choice
       TestDevice t(target.width, target.height, *target.format, nullptr, threads);
       ASSERT_TRUE(t.device);
+      PrepareSaverScene(t.device);
       DrawSaverFrame(t.device);
       images.push_back(ReadImage(*t.target));
     }
@@ -50,6 +64,7 @@ TEST_F(SaverScene, SameImageWhateverTheThreadCount) {
 
 TEST_F(SaverScene, FrameShowsFloorBallsAndPaddles) {
   TestDevice t(64, 64, FormatX8R8G8B8(), nullptr);
+  PrepareSaverScene(t.device);
   DrawSaverFrame(t.device);
   const Image first = ReadImage(*t.target);
   ExpectMatchesReference("saver_frame", first);
