@@ -30,6 +30,7 @@
 #include "shell/saver_window.h"
 #include "shell/shell_state.h"
 #include "win32/process_test_hooks.h"
+#include "window_messages.h"
 
 inline constexpr RECT kScreen{0, 0, 800, 600};
 inline const HIMC kSavedImeContext = reinterpret_cast<HIMC>(std::uintptr_t{0x1EE7});
@@ -237,16 +238,7 @@ class ShellTest : public testing::Test {
 
   // Dispatches what is queued (and what the host delivers meanwhile), at
   // most `limit` messages; the message numbers, in order.
-  std::vector<UINT> Pump(int limit = 200) {
-    std::vector<UINT> got;
-    MSG m;
-    while (limit-- > 0 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      got.push_back(m.message);
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    return got;
-  }
+  std::vector<UINT> Pump(int limit = 200) { return DispatchQueued(limit); }
 
   // Takes a WM_CLOSE queued for `w` off the queue: was one posted?
   static bool TakeClose(HWND w) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/offscreen/offscreen_windows.h"
+#include "window_messages.h"
 #include "win32/window_system.h"
 
 struct Seen {
@@ -45,42 +46,6 @@ struct Step {
   UINT message;
   bool operator==(const Step&) const = default;
 };
-
-inline const char* MessageName(UINT m) {
-  switch (m) {
-    case WM_CREATE: return "WM_CREATE";
-    case WM_DESTROY: return "WM_DESTROY";
-    case WM_ACTIVATE: return "WM_ACTIVATE";
-    case WM_SETFOCUS: return "WM_SETFOCUS";
-    case WM_KILLFOCUS: return "WM_KILLFOCUS";
-    case WM_SETTEXT: return "WM_SETTEXT";
-    case WM_PAINT: return "WM_PAINT";
-    case WM_CLOSE: return "WM_CLOSE";
-    case WM_QUIT: return "WM_QUIT";
-    case WM_ERASEBKGND: return "WM_ERASEBKGND";
-    case WM_SHOWWINDOW: return "WM_SHOWWINDOW";
-    case WM_ACTIVATEAPP: return "WM_ACTIVATEAPP";
-    case WM_SETCURSOR: return "WM_SETCURSOR";
-    case WM_NCCREATE: return "WM_NCCREATE";
-    case WM_NCDESTROY: return "WM_NCDESTROY";
-    case WM_KEYDOWN: return "WM_KEYDOWN";
-    case WM_KEYUP: return "WM_KEYUP";
-    case WM_CHAR: return "WM_CHAR";
-    case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
-    case WM_SYSKEYUP: return "WM_SYSKEYUP";
-    case WM_SYSCHAR: return "WM_SYSCHAR";
-    case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
-    case WM_TIMER: return "WM_TIMER";
-    case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
-    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
-    case WM_LBUTTONUP: return "WM_LBUTTONUP";
-    case WM_RBUTTONDOWN: return "WM_RBUTTONDOWN";
-    case WM_MBUTTONDOWN: return "WM_MBUTTONDOWN";
-    case WM_MOUSEWHEEL: return "WM_MOUSEWHEEL";
-    case WM_POWERBROADCAST: return "WM_POWERBROADCAST";
-    default: return nullptr;
-  }
-}
 
 inline void PrintTo(const Step& s, std::ostream* os) {
   const char* name = MessageName(s.message);
@@ -144,16 +109,7 @@ class WindowTest : public testing::Test {
   }
 
   // Dispatches what PeekMessageA hands out, at most `limit` messages; the message numbers, in order.
-  std::vector<UINT> PumpAll(int limit = 100) {
-    std::vector<UINT> got;
-    MSG m;
-    while (limit-- > 0 && PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-      got.push_back(m.message);
-      TranslateMessage(&m);
-      DispatchMessageA(&m);
-    }
-    return got;
-  }
+  std::vector<UINT> PumpAll(int limit = 100) { return DispatchQueued(limit); }
 
   OffscreenWindows& Host() { return *host_; }
 
