@@ -29,7 +29,8 @@
 // as display memory). A surface remembers the host's loss count and the mode
 // change count when it was made or restored; lost = the display is taken now,
 // or either count has moved on. Memory stays allocated while lost; Restore
-// clears it (memory comes back, contents do not).
+// clears it (memory comes back, contents do not). A neighbour may lose a
+// surface too (SurfaceLoss, surface_memory.h); Restore tells it.
 #pragma once
 
 #include <ddraw.h>
@@ -153,7 +154,7 @@ class Surface final : public IDirectDrawSurface7 {
   // For the rest of platform/ddraw and the seam functions.
   static Surface* FromInterface(IDirectDrawSurface7* surface);  // null for null or foreign objects
   bool Dead() const { return dead_; }
-  bool LostNow() const;
+  bool LostNow() const;  // the display's loss, or a neighbour's on this surface or its chain
   bool Busy() const { return locked_ || dc_ != nullptr; }  // locked, or a device context is out
   PixelView View() const;
   const SurfaceShape& Shape() const { return shape_; }
@@ -181,6 +182,11 @@ class Surface final : public IDirectDrawSurface7 {
   void ClearPresenter(void* context) {
     if (presenterContext_ == context) presenter_ = nullptr, presenterContext_ = nullptr;
   }
+  // The neighbour's loss of surface_memory.h.
+  void SetLoss(const SurfaceLoss& loss) { loss_ = loss; }
+  void ClearLoss(void* context) {
+    if (loss_.context == context) loss_ = SurfaceLoss{};
+  }
 
  private:
   friend class DirectDrawObject;
@@ -189,6 +195,9 @@ class Surface final : public IDirectDrawSurface7 {
   void MakeDead();          // the chain's front ended while this back buffer is still referenced
   void ReleaseResources();  // device context, z-buffer, clipper, palette and memory
   HRESULT RestoreMemory();
+  bool DisplayLost() const;     // the host's loss or a mode change since the epoch
+  bool NeighbourLost() const;   // this surface's loss hook answers lost
+  void TellRestored();          // the loss hooks of the chain, after a Restore
 
   ULONG refs_;
   DirectDrawObject* owner_;
@@ -213,6 +222,7 @@ class Surface final : public IDirectDrawSurface7 {
   void* pendingContext_ = nullptr;
   SurfacePresent presenter_ = nullptr;
   void* presenterContext_ = nullptr;
+  SurfaceLoss loss_ = {};
   Surface* next_ = nullptr;  // the owner's list
   Surface* previous_ = nullptr;
 };

@@ -212,6 +212,7 @@ void Surface::ReleaseResources() {
   if (zBuffer_) std::exchange(zBuffer_, nullptr)->Release();
   if (clipper_) std::exchange(clipper_, nullptr)->Release();
   if (palette_) std::exchange(palette_, nullptr)->Release();
+  loss_ = SurfaceLoss{};
   delete[] memory_;
   memory_ = nullptr;
   if (shape_.videoMemory) theDirectDraw.videoBytesInUse -= bytes_;
@@ -247,9 +248,22 @@ void Surface::FreeDead() {
   delete this;
 }
 
-bool Surface::LostNow() const {
+bool Surface::DisplayLost() const {
   const HostDisplayState state = owner_->Host()->DisplayState();
   return state.taken || state.lossCount != epoch_.lossCount || theDirectDraw.modeChanges != epoch_.modeChanges;
+}
+
+bool Surface::NeighbourLost() const { return loss_.lost && loss_.lost(loss_.context); }
+
+// A chain is lost as a whole, as the display memory it stands for is.
+bool Surface::LostNow() const {
+  if (DisplayLost() || NeighbourLost()) return true;
+  return (backBuffer_ && backBuffer_->NeighbourLost()) || (chainFront_ && chainFront_->NeighbourLost());
+}
+
+void Surface::TellRestored() {
+  for (Surface* s : {this, backBuffer_})
+    if (s && s->loss_.restored && s->NeighbourLost()) s->loss_.restored(s->loss_.context);
 }
 
 bool Surface::SetPendingWork(void (*run)(void* context), void* context) {
@@ -430,11 +444,12 @@ HRESULT Surface::Restore() {
   if (chainFront_) return chainFront_->Restore();  // a chain is restored as a whole
   RunPendingWork();
   if (backBuffer_) backBuffer_->RunPendingWork();
-  if (!LostNow()) {
+  if (!DisplayLost()) {
     // Nothing to give back, but the version still moves: a neighbour that lost
     // its own copy of the memory (the hardware device after a reset) waits for this.
     ContentChanged();
     if (backBuffer_) backBuffer_->ContentChanged();
+    TellRestored();
     return DD_OK;
   }
   if (HRESULT error = owner_->CooperativeError(); FAILED(error)) return error;
@@ -449,5 +464,6 @@ HRESULT Surface::Restore() {
   }
   RestoreMemory();
   if (backBuffer_) backBuffer_->RestoreMemory();
+  TellRestored();
   return DD_OK;
 }

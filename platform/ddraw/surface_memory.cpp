@@ -55,6 +55,17 @@ void ClearSurfacePresenter(IDirectDrawSurface7* surface, void* context) {
   if (Surface* s = Surface::FromInterface(surface)) s->ClearPresenter(context);
 }
 
+bool SetSurfaceLoss(IDirectDrawSurface7* surface, const SurfaceLoss& loss) {
+  Surface* s = Surface::FromInterface(surface);
+  if (!s || s->Dead() || !loss.lost || !loss.restored) return false;
+  s->SetLoss(loss);
+  return true;
+}
+
+void ClearSurfaceLoss(IDirectDrawSurface7* surface, void* context) {
+  if (Surface* s = Surface::FromInterface(surface)) s->ClearLoss(context);
+}
+
 WorkerPool* GetDirectDrawWorkerPool(IDirectDraw7* directDraw) {
   auto* object = dynamic_cast<DirectDrawObject*>(directDraw);
   return object ? object->Pool() : nullptr;

@@ -72,6 +72,25 @@ bool SetSurfacePresenter(IDirectDrawSurface7* surface, SurfacePresent present, v
 // Forgets the presenter of `context`; another context's stays.
 void ClearSurfacePresenter(IDirectDrawSurface7* surface, void* context);
 
+// A neighbour whose own copy of a surface can be lost apart from the display
+// (the hardware device, whose drawing dies with a reset OpenGL context):
+// while `lost` answers true the surface is lost as DirectDraw's own loss
+// makes it, for IsLost, Lock, Blt, Flip and GetSurfaceMemory alike, and a
+// flip chain is lost whole when either surface is. Restore (and
+// RestoreAllSurfaces) calls `restored` once it has given the memory back,
+// and the neighbour then answers false until its next loss. `lost` runs
+// inside those calls: it may use the surface's seam functions, never its
+// COM interface.
+struct SurfaceLoss {
+  bool (*lost)(void* context);
+  void (*restored)(void* context);
+  void* context;
+};
+// False when the surface is not ours or is dead; one loss hook per surface.
+bool SetSurfaceLoss(IDirectDrawSurface7* surface, const SurfaceLoss& loss);
+// Forgets the loss hook of `context`; another context's stays.
+void ClearSurfaceLoss(IDirectDrawSurface7* surface, void* context);
+
 class WorkerPool;
 
 // The threads of the DirectDraw object, or null for anything else. Whatever
