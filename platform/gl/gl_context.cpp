@@ -9,9 +9,10 @@
 // neither mapped.
 //
 // [SECTION] Context     the search, made once
+// [SECTION] Reset       a new context in place of one a reset left unusable
 // [SECTION] Windows     one EGL window surface at a time, for PresentGlFramebuffer
 //
-// Not here: more than one context, other threads, windows of other programs
+// Not here: more than one context at a time, other threads, windows of other programs
 // (the host offers only its own, HostDisplay::NativeWindow).
 #include "gl/gl_context.h"
 
@@ -39,12 +40,15 @@ struct GlContext {
   unsigned long refused;    // the last window EGL could not draw on: not tried again
   unsigned long presents;   // swaps made, for tests
   bool swapWanted;          // GlSwapPresentsWanted
+  bool reset;               // MarkGlContextReset: unusable until RenewGlContext
+  unsigned long generation; // RenewGlContext's so far
 };
 
 namespace {
 
 // The one context, and whether it was tried: made once, kept for the
-// process's life (see gl_context.h for why).
+// process's life (see gl_context.h for why); only its EGL context is
+// replaced after a reset.
 struct GlContextRecord {
   bool tried;         // ProcessGlContext has run its search
   bool made;          // and `context` holds the result
@@ -94,19 +98,9 @@ EGLDisplay DeviceDisplay() {
   return InitialisedDisplay(eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, device, nullptr));
 }
 
-// A 3.3 core context on `display`, current with no surface; EGL_NO_CONTEXT
-// if not. `config` is what it was made with (EGL_NO_CONFIG_KHR: none, any
-// surface's will do); on X11 without that, a config windows can have.
-EGLContext CoreContext(EGLDisplay display, bool windows, EGLConfig& config) {
-  if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context")) return EGL_NO_CONTEXT;
-  if (!eglBindAPI(EGL_OPENGL_API)) return EGL_NO_CONTEXT;
-  config = EGL_NO_CONFIG_KHR;
-  if (!epoxy_has_egl_extension(display, "EGL_KHR_no_config_context")) {
-    const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, windows ? EGL_WINDOW_BIT : 0,
-                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
-    EGLint found = 0;
-    if (!eglChooseConfig(display, wanted, &config, 1, &found) || found < 1) return EGL_NO_CONTEXT;
-  }
+// A 3.3 core context with `config`, current with no surface; EGL_NO_CONTEXT
+// (and none current) if not.
+EGLContext NewContext(EGLDisplay display, EGLConfig config) {
   // Asked to hear of resets (a hung or removed card) where EGL can say so;
   // a driver that refuses is asked again without.
   const EGLint robust[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
@@ -124,6 +118,22 @@ EGLContext CoreContext(EGLDisplay display, bool windows, EGLConfig& config) {
     return EGL_NO_CONTEXT;
   }
   return context;
+}
+
+// A 3.3 core context on `display`, current with no surface; EGL_NO_CONTEXT
+// if not. `config` is what it was made with (EGL_NO_CONFIG_KHR: none, any
+// surface's will do); on X11 without that, a config windows can have.
+EGLContext CoreContext(EGLDisplay display, bool windows, EGLConfig& config) {
+  if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context")) return EGL_NO_CONTEXT;
+  if (!eglBindAPI(EGL_OPENGL_API)) return EGL_NO_CONTEXT;
+  config = EGL_NO_CONFIG_KHR;
+  if (!epoxy_has_egl_extension(display, "EGL_KHR_no_config_context")) {
+    const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, windows ? EGL_WINDOW_BIT : 0,
+                             EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLint found = 0;
+    if (!eglChooseConfig(display, wanted, &config, 1, &found) || found < 1) return EGL_NO_CONTEXT;
+  }
+  return NewContext(display, config);
 }
 
 bool MakeContext(GlContext& out) {
@@ -177,6 +187,8 @@ const char* GlContextRenderer(const GlContext* context) { return context ? conte
 
 // [SECTION] Windows
 namespace {
+
+void DropWindow(GlContext& c);
 
 constexpr DWORD kMaxConfigs = 64;
 
@@ -297,3 +309,34 @@ bool PresentGlFramebuffer(GlContext* context, unsigned framebuffer, unsigned wid
 unsigned long GlFramebufferPresents(const GlContext* context) { return context ? context->presents : 0; }
 
 bool GlSwapPresentsWanted(const GlContext* context) { return context && context->swapWanted; }
+
+// [SECTION] Reset
+void MarkGlContextReset(GlContext* context) {
+  if (context) context->reset = true;
+}
+
+bool GlContextIsReset(const GlContext* context) { return context && context->reset; }
+
+unsigned long GlContextGeneration(const GlContext* context) { return context ? context->generation : 0; }
+
+bool RenewGlContext(GlContext* context) {
+  if (!context) return false;
+  GlContext& c = *context;
+  if (!c.reset) return true;
+  DropWindow(c);  // a surface made current with the old context is not trusted with the new
+  c.refused = 0;  // a swap that failed may have failed for the reset: the window is tried again
+  // The new one is made before the old goes, so the two are never the same handle.
+  const EGLContext made = eglBindAPI(EGL_OPENGL_API) ? NewContext(c.display, c.config) : EGL_NO_CONTEXT;
+  if (made == EGL_NO_CONTEXT) {
+    std::fprintf(stderr, "gl: no new context after a reset (EGL error 0x%x)\n", unsigned(eglGetError()));
+    eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context);
+    return false;
+  }
+  eglDestroyContext(c.display, c.context);
+  c.context = made;
+  const GLubyte* renderer = glGetString(GL_RENDERER);
+  c.renderer = renderer ? reinterpret_cast<const char*>(renderer) : "";
+  c.reset = false;
+  ++c.generation;
+  return true;
+}

@@ -10,16 +10,33 @@
 
 struct GlContext;
 
-// The context, made on the first call: OpenGL 3.3 core, made current on the
-// calling thread with no surface. On EGL's X11 platform, over a connection of
-// its own to the installed host's X display, when the host has one (then
+// The context, made on the first call (its EGL context replaced after a
+// reset, below): OpenGL 3.3 core, made current on the calling thread with no
+// surface. On EGL's X11 platform, over a connection of its own to the
+// installed host's X display, when the host has one (then
 // PresentGlFramebuffer works); surfaceless otherwise (the offscreen host of
-// tests and tools, the renderer probe, which run before any host). Null when none can be made (no EGL, no driver, too old a
-// version); later calls give the same answer without trying again.
+// tests and tools, the renderer probe, which run before any host). Null when
+// none can be made (no EGL, no driver, too old a version); later calls give
+// the same answer without trying again.
 GlContext* ProcessGlContext();
 
 // Makes `context` current on the calling thread; false if it cannot be.
 bool MakeGlContextCurrent(GlContext* context);
+
+// After a reset (a hung or removed card, GL robustness) the context is of no
+// more use. MarkGlContextReset notes that one was seen, and every device
+// drawing with the context stops until RenewGlContext has replaced it: a new
+// EGL context on the same display with the same config, made current; the
+// old one destroyed after, and the window surface dropped (PresentGlFramebuffer
+// makes it again). Every GL object of the old context is gone with it.
+// RenewGlContext is true when nothing is marked, and false (the mark kept,
+// the old context current) when no new context can be made.
+void MarkGlContextReset(GlContext* context);
+bool GlContextIsReset(const GlContext* context);
+bool RenewGlContext(GlContext* context);
+// Counts the renewals: GL object names made with another generation are not
+// the current context's.
+unsigned long GlContextGeneration(const GlContext* context);
 
 // GL_RENDERER of the context, as the driver names it ("llvmpipe (LLVM 15.0.6,
 // 256 bits)", "AMD Radeon RX 6600 (...)").
