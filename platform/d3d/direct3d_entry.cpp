@@ -6,7 +6,8 @@ namespace {
 
 const SurfaceAccess directDrawSurfaces = {&GetSurfaceMemory,      &GetAttachedZBuffer,       &GetSurfacePalette,
                                           &SetSurfacePendingWork, &ClearSurfacePendingWork, &RunSurfacePendingWork,
-                                          &SetSurfacePresenter,   &ClearSurfacePresenter};
+                                          &SetSurfacePresenter,   &ClearSurfacePresenter,
+                                          &SetSurfaceLoss,        &ClearSurfaceLoss};
 
 }  // namespace
 

@@ -17,6 +17,13 @@
 // as Direct3D 7 has them, and a drawing that does not clear all of it starts
 // from the back buffer's memory (the frame shown two flips ago, or older).
 //
+// A reset of the OpenGL context (GL robustness) loses the target's chain
+// the way DirectDraw's own loss does, through a loss hook on the target and
+// its z-buffer (surface_memory.h): the saver's present answers
+// DDERR_SURFACELOST and it restores its surfaces; the next call then renews
+// the process's context (RenewGlContext) and makes the device's objects again
+// on it, the textures going up again from their surfaces' memory.
+//
 // The decisions of what to draw are the software device's own: the vertex
 // block (BuildVertexTransforms / BuildVertexLighting) and the raster block
 // (BuildRasterBlock) are made by the same functions, and the shaders
@@ -155,7 +162,18 @@ class HalDevice final : public IDirect3DDevice7 {
   HRESULT PrepareTarget(bool colourOverwritten, bool depthOverwritten);
   HRESULT CheckContext();
   HRESULT Rebuild();
+  bool NoticeLoss();
+  void ForgetGlObjects();
+  void WatchLoss(IDirectDrawSurface7* surface);
+  void UnwatchLoss(IDirectDrawSurface7* surface);
   void StateChanged() { ++lightingSerial_; }
+
+ public:
+  // The loss hooks (surface_memory.h) on the target and its z-buffer.
+  bool SurfacesLost() { return NoticeLoss() && !restored_; }
+  void SurfacesRestored() { restored_ = contextLost_; }
+
+ private:
   LightSlot* Light(DWORD index);
 
   ULONG references_ = 1;
@@ -177,7 +195,9 @@ class HalDevice final : public IDirect3DDevice7 {
   HalProgram program_ = {};
   bool clipControl_ = false;  // Direct3D's clip conventions are set (hal_shaders.cpp)
   bool contextLost_ = false;  // the context was reset: every GL object is gone
+  bool restored_ = false;     // and the target was restored since: the next call rebuilds
   std::uint64_t lostAtVersion_ = 0;  // the target's content version then; Restore moves it
+  unsigned long generation_ = 0;     // GlContextGeneration the GL objects were made in
   GLuint vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   HalTarget framebuffer_ = {};
   HalTextures textures_;
@@ -199,6 +219,10 @@ void RunHook(void* context) {
 bool PresentHook(void* context, IDirectDrawSurface7* front, const HostNativeWindow& window) {
   return static_cast<HalDevice*>(context)->Present(front, window);
 }
+
+bool LostHook(void* context) { return static_cast<HalDevice*>(context)->SurfacesLost(); }
+
+void RestoredHook(void* context) { static_cast<HalDevice*>(context)->SurfacesRestored(); }
 
 // [SECTION] Creation and lifetime
 HRESULT HalDevice::CheckTarget(IDirectDrawSurface7* target, IDirectDrawSurface7*& zBuffer,
@@ -266,7 +290,8 @@ HRESULT HalDevice::Initialise(IDirectDrawSurface7* target) {
   SurfaceMemory memory;
   const HRESULT result = CheckTarget(target, zBuffer, memory);
   if (FAILED(result)) return result;
-  if (!MakeGlContextCurrent(context_)) return D3DERR_INVALID_DEVICE;
+  if (!RenewGlContext(context_) || !MakeGlContextCurrent(context_)) return D3DERR_INVALID_DEVICE;
+  generation_ = GlContextGeneration(context_);
   if (const HRESULT made = MakeGlObjects(); FAILED(made)) return made;
   if (const HRESULT used = UseTarget(target, zBuffer); FAILED(used)) return used;
   SetDefaultDeviceState(state_, zBuffer_ != nullptr, memory.width, memory.height);
@@ -274,11 +299,14 @@ HRESULT HalDevice::Initialise(IDirectDrawSurface7* target) {
 }
 
 HalDevice::~HalDevice() {
-  if (MakeGlContextCurrent(context_)) {
+  if (!NoticeLoss() && MakeGlContextCurrent(context_)) {
     ReadBackAll();  // what was drawn is the surfaces' own, whoever looks later
     DeleteGlObjects();
   }
   ForgetHooks();
+  textures_.Forget();  // deleted above if they could be: ~HalTextures would delete on whatever is current
+  UnwatchLoss(target_);
+  UnwatchLoss(zBuffer_);
   if (target_ && access_.clearPresenter) access_.clearPresenter(target_, this);
   for (IDirectDrawSurface7*& texture : stageTextures_)
     if (texture) texture->Release(), texture = nullptr;
@@ -361,7 +389,7 @@ HRESULT HalDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
   SurfaceMemory memory;
   const HRESULT result = CheckTarget(target, zBuffer, memory);
   if (FAILED(result)) return result;
-  if (!MakeGlContextCurrent(context_)) return DDERR_SURFACELOST;
+  if (const HRESULT usable = CheckContext(); FAILED(usable)) return usable;  // no target changes on a lost context
   if (const HRESULT used = UseTarget(target, zBuffer); FAILED(used)) return used;
   const D3DVIEWPORT7& v = state_.viewport;
   if (v.dwX + v.dwWidth > memory.width || v.dwY + v.dwHeight > memory.height)
@@ -410,13 +438,17 @@ HRESULT HalDevice::UseTarget(IDirectDrawSurface7* target, IDirectDrawSurface7* z
   framebuffer_ = std::move(made);
   target->AddRef();
   if (zBuffer) zBuffer->AddRef();
+  UnwatchLoss(zBuffer_);
   if (zBuffer_) zBuffer_->Release();
   if (target_) {
     if (access_.clearPresenter) access_.clearPresenter(target_, this);
+    UnwatchLoss(target_);
     target_->Release();
   }
   target_ = target;
   zBuffer_ = zBuffer;
+  WatchLoss(target_);
+  WatchLoss(zBuffer_);
   // A target that is no flip chain's back buffer is never asked.
   if (access_.setPresenter && GlSwapPresentsWanted(context_)) access_.setPresenter(target_, &PresentHook, this);
   return D3D_OK;
@@ -426,14 +458,14 @@ HRESULT HalDevice::UseTarget(IDirectDrawSurface7* target, IDirectDrawSurface7* z
 void HalDevice::ReadBack(HalPlaneKind plane) {
   (plane == HalPlaneKind::Depth ? depthHookSet_ : plane == HalPlaneKind::Shown ? shownHookSet_ : colourHookSet_) =
       false;
-  if (!MakeGlContextCurrent(context_)) return;
+  if (NoticeLoss() || !MakeGlContextCurrent(context_)) return;  // nothing of a reset context is read
   if (plane == HalPlaneKind::Shown) ReadBackHalPlane(shown_, access_, false);
   else ReadBackHalPlane(framebuffer_, access_, plane == HalPlaneKind::Depth);
 }
 
 void HalDevice::ReadBackAll() {
   ForgetHooks();
-  if (!MakeGlContextCurrent(context_)) return;
+  if (NoticeLoss() || !MakeGlContextCurrent(context_)) return;
   ReadBackHalPlane(framebuffer_, access_, false);
   ReadBackHalPlane(framebuffer_, access_, true);
   ReadBackHalPlane(shown_, access_, false);
@@ -506,36 +538,79 @@ void HalDevice::Drew(bool colour, bool depth) {
   if (depth && framebuffer_.depth.surface) hook(framebuffer_.depth, depthHook_, depthHookSet_, true);
 }
 
+void HalDevice::WatchLoss(IDirectDrawSurface7* surface) {
+  if (surface && access_.setLoss) access_.setLoss(surface, SurfaceLoss{&LostHook, &RestoredHook, this});
+}
+
+void HalDevice::UnwatchLoss(IDirectDrawSurface7* surface) {
+  if (surface && access_.clearLoss) access_.clearLoss(surface, this);
+}
+
+// True while the device's GL objects are gone with a reset context. A reset
+// is seen by whichever device asks first (HalContextWasReset answers once
+// per reset on the context current): it marks the context, and every other
+// device sees the mark, or the new generation should the first have renewed
+// it already. Asked by the loss hooks too, so that a Flip or IsLost hears of
+// a reset that no drawing call has met yet.
+bool HalDevice::NoticeLoss() {
+  if (contextLost_) return true;
+  bool reset = generation_ != GlContextGeneration(context_) || GlContextIsReset(context_);
+  if (!reset && MakeGlContextCurrent(context_) && HalContextWasReset()) {
+    MarkGlContextReset(context_);
+    reset = true;
+  }
+  if (!reset) return false;
+  contextLost_ = true;  // first: the loss hooks answer the memory's calls below
+  restored_ = false;
+  ForgetHooks();
+  ForgetGlObjects();
+  SurfaceMemory memory;
+  lostAtVersion_ = access_.memory(target_, memory) ? memory.version : 0;
+  return true;
+}
+
+// The names of a context that is no more: deleting them would delete
+// another context's objects of the same names.
+void HalDevice::ForgetGlObjects() {
+  textures_.Forget();
+  framebuffer_ = HalTarget{};
+  shown_ = HalTarget{};
+  program_ = HalProgram{};
+  indexBuffer_ = vertexBuffer_ = vertexArray_ = 0;
+}
+
 // D3D_OK while OpenGL is usable. After a reset the drawing in the
 // framebuffer is gone, and every call that draws answers DDERR_SURFACELOST
-// until the target has been restored (RestoreAllSurfaces moves its content
-// version); the GL objects are then made again.
-// FIXME: a real reset leaves the context itself unusable on most drivers;
-// the objects are made again in the same one (ProcessGlContext keeps one
-// context for the process), which works only where the driver recovers it.
+// until the target has been restored (the loss hook hears of it; for
+// surfaces that have none, a move of the content version). The first device to come
+// back renews the context (RenewGlContext); each then makes its objects again
+// on the new one, its textures going up again from their surfaces' memory.
 HRESULT HalDevice::CheckContext() {
-  if (!MakeGlContextCurrent(context_)) return DDERR_SURFACELOST;
+  if (!NoticeLoss()) return MakeGlContextCurrent(context_) ? D3D_OK : DDERR_SURFACELOST;
   SurfaceMemory memory;
   const bool readable = access_.memory(target_, memory) && !memory.lost && memory.bits;
-  if (!contextLost_) {
-    if (!HalContextWasReset()) return D3D_OK;
-    contextLost_ = true;
+  // Only a Restore brings DirectDraw's surfaces back; a Flip or Blt moves the
+  // version too, and must not.
+  const bool back = access_.setLoss ? restored_ : memory.version != lostAtVersion_;
+  if (!readable || !back) return DDERR_SURFACELOST;
+  if (FAILED(Rebuild())) {
+    restored_ = false;  // lost again: the saver restores again, and this is tried again
     lostAtVersion_ = memory.version;
-    ForgetHooks();
-    framebuffer_.colour.ahead = framebuffer_.depth.ahead = shown_.colour.ahead = false;  // nothing left to read back
     return DDERR_SURFACELOST;
   }
-  if (!readable || memory.version == lostAtVersion_) return DDERR_SURFACELOST;
-  return Rebuild();
+  return D3D_OK;
 }
 
 HRESULT HalDevice::Rebuild() {
-  DeleteGlObjects();  // names of a reset context: deleting them is harmless
+  if (!RenewGlContext(context_) || !MakeGlContextCurrent(context_)) return DDERR_SURFACELOST;
+  if (generation_ == GlContextGeneration(context_)) DeleteGlObjects();  // a failed rebuild's, on this context
+  else ForgetGlObjects();
+  generation_ = GlContextGeneration(context_);
   ClearHalGlErrors();
-  if (FAILED(MakeGlObjects())) return DDERR_SURFACELOST;  // tried again by the next call
+  if (FAILED(MakeGlObjects())) return DDERR_SURFACELOST;
   if (FAILED(CreateHalTarget(framebuffer_, access_, target_, zBuffer_))) return DDERR_SURFACELOST;
   lightingSent_ = 0;
-  contextLost_ = false;
+  contextLost_ = restored_ = false;
   return D3D_OK;
 }
 

@@ -125,3 +125,8 @@ void HalTextures::Clear() {
   }
   entries_.clear();
 }
+
+void HalTextures::Forget() {
+  for (Entry& e : entries_) e.surface->Release();
+  entries_.clear();
+}

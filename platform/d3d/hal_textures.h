@@ -34,6 +34,8 @@ class HalTextures {
   void ForgetUnused();
   // Every copy, and the references to their surfaces.
   void Clear();
+  // The same without deleting the textures: their context is gone (a reset).
+  void Forget();
 
  private:
   struct Entry {

@@ -20,6 +20,11 @@ struct SurfaceAccess {
   // null where the surfaces have none (tests' own memory).
   bool (*setPresenter)(IDirectDrawSurface7* surface, SurfacePresent present, void* context);
   void (*clearPresenter)(IDirectDrawSurface7* surface, void* context);
+  // A loss of the neighbour's own on a surface (SetSurfaceLoss); null where
+  // the surfaces have none: then only Restore's move of the content version
+  // tells the device a lost target is back.
+  bool (*setLoss)(IDirectDrawSurface7* surface, const SurfaceLoss& loss);
+  void (*clearLoss)(IDirectDrawSurface7* surface, void* context);
 };
 
 // The real thing: DirectDraw's own surfaces (GetSurfaceMemory and friends).

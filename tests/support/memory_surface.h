@@ -148,6 +148,8 @@ inline const SurfaceAccess& MemorySurfaceAccess() {
       },
       nullptr,  // no flip chains: nothing to present
       nullptr,
+      nullptr,  // no loss of the device's own: Restore's version move is what it waits for
+      nullptr,
   };
   return access;
 }
