@@ -6,6 +6,10 @@
 // equality: mean channel difference at most 0.1, and 99.9 per cent of
 // pixels within 4 in every channel.
 //
+// After a reset of the HAL's OpenGL context the saver recovers by its own
+// path (the present answers DDERR_SURFACELOST, RestoreAllSurfaces, the
+// textures filled again), and its frames match the software device's again.
+//
 // QUORVELLAN_FIDELITY_OUT=DIR keeps each case's two frames and their
 // difference (x16) there as PNG files, for looking at.
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "d3d/hal_test_hooks.h"
 #include "device/render_framework.h"
 #include "headless_saver.h"
 #include "image_difference.h"
@@ -31,7 +36,8 @@ struct FidelityCase {
 };
 
 // The last of FramesPerCase frames; `hal` tells whether the HAL drew them.
-RgbImage RenderFrames(const FidelityCase& c, bool software, bool& hal, DWORD& bits) {
+// `resetAt` >= 0: the HAL's context is reset before that frame.
+RgbImage RenderFrames(const FidelityCase& c, bool software, bool& hal, DWORD& bits, int resetAt = -1) {
   HeadlessSaverConfig config;
   config.width = c.width, config.height = c.height;
   config.ballCount = c.balls;
@@ -40,7 +46,10 @@ RgbImage RenderFrames(const FidelityCase& c, bool software, bool& hal, DWORD& bi
   HeadlessSaver saver(config);
   std::string error;
   EXPECT_TRUE(saver.Start(error)) << error;
-  for (int frame = 0; frame < FramesPerCase; ++frame) EXPECT_EQ(saver.Frame(), S_OK) << "frame " << frame;
+  for (int frame = 0; frame < FramesPerCase; ++frame) {
+    if (frame == resetAt) ResetHalContextForTests();
+    EXPECT_EQ(saver.Frame(), S_OK) << "frame " << frame;
+  }
   hal = false, bits = 0;
   if (theFramework && theFramework->device) {
     D3DDEVICEDESC7 caps = {};
@@ -86,6 +95,21 @@ TEST(HalFidelity, SaverFramesMatchTheSoftwareDevice) {
       WriteRgbPng(DifferenceImage(hardware, software, 16), base + "-difference.png", error);
     }
   }
+}
+
+TEST(HalFidelity, SaverFramesAfterAResetMatchTheSoftwareDevice) {
+  const FidelityCase c = {"reset_50_640x480", 640, 480, 50, true};
+  bool hal = false, softwareHal = false;
+  DWORD bits = 0, softwareBits = 0;
+  const RgbImage hardware = RenderFrames(c, false, hal, bits, FramesPerCase / 2);
+  const RgbImage software = RenderFrames(c, true, softwareHal, softwareBits);
+  ASSERT_TRUE(hal) << "the ladder did not end on the HAL";
+  ASSERT_EQ(hardware.width, software.width);
+  ASSERT_EQ(hardware.height, software.height);
+  const DifferenceSummary d = SummariseDifference(hardware, software);
+  EXPECT_LE(d.mean, 0.1);
+  EXPECT_LE(d.p999, 4);
+  EXPECT_GT(d.litPixels, long(c.width) * c.height / 4) << "the arena is not shown";
 }
 
 }  // namespace
