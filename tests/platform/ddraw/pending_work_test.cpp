@@ -1,7 +1,8 @@
 // pending_work_test.cpp: work put off on a surface's memory (the software
 // device's deferred Clear): which calls run it, that it runs once and before
 // the call touches the memory, that it may use the surface itself, and when a
-// surface refuses it.
+// surface refuses it; and a neighbour's own loss of a surface (SurfaceLoss),
+// which loses its chain until Restore tells the neighbour.
 #include "ddraw_test_support.h"
 
 namespace {
@@ -317,6 +318,62 @@ TEST_F(PendingWorkFlipTest, APresenterIsNotAskedWithoutAWindowOrWhenTheFlipIsRef
     }
   }
   EXPECT_EQ(display_.NativePresentCount(), 0u);
+  front->Release();
+  back->Release();
+}
+
+// A neighbour that lost its copy of a surface until told it was restored.
+struct Neighbour {
+  bool lost = false;
+  int restores = 0;
+  static bool Lost(void* self) { return static_cast<Neighbour*>(self)->lost; }
+  static void Restored(void* self) {
+    auto* n = static_cast<Neighbour*>(self);
+    n->lost = false;
+    ++n->restores;
+  }
+  SurfaceLoss Hook() { return SurfaceLoss{&Lost, &Restored, this}; }
+};
+
+TEST_F(PendingWorkFlipTest, ANeighboursLossLosesTheChainUntilRestoreTellsIt) {
+  IDirectDrawSurface7 *front = nullptr, *back = nullptr;
+  OpenFullScreen(64, 48, 32, &front, &back);
+  IDirectDrawSurface7* plain = Create(DescribeOf(PixelFormatId::X8R8G8B8, kSide, kSide));
+  Neighbour neighbour;
+  ASSERT_TRUE(SetSurfaceLoss(back, neighbour.Hook()));
+  EXPECT_FALSE(SetSurfaceLoss(back, SurfaceLoss{&Neighbour::Lost, nullptr, &neighbour})) << "both hooks wanted";
+  ASSERT_EQ(front->IsLost(), DD_OK);
+
+  neighbour.lost = true;
+  DDSURFACEDESC2 locked{};
+  locked.dwSize = sizeof locked;
+  EXPECT_EQ(back->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(front->IsLost(), DDERR_SURFACELOST) << "the chain is lost whole";
+  EXPECT_EQ(back->Lock(nullptr, &locked, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DDERR_SURFACELOST);
+  EXPECT_EQ(plain->Blt(nullptr, back, nullptr, DDBLT_WAIT, nullptr), DDERR_SURFACELOST);
+  SurfaceMemory memory{};
+  ASSERT_TRUE(GetSurfaceMemory(back, memory));
+  EXPECT_TRUE(memory.lost);
+  EXPECT_EQ(memory.bits, nullptr);
+  EXPECT_EQ(plain->IsLost(), DD_OK) << "another surface of the object";
+
+  // Not told while the display is taken and the memory cannot come back.
+  display_.TakeDisplay();
+  EXPECT_NE(back->Restore(), DD_OK);
+  EXPECT_EQ(neighbour.restores, 0);
+  display_.GiveBackDisplay();
+  ASSERT_EQ(dd_->RestoreAllSurfaces(), DD_OK);
+  EXPECT_EQ(neighbour.restores, 1) << "once for the chain, though both its surfaces are restored";
+  EXPECT_EQ(front->IsLost(), DD_OK);
+  EXPECT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+
+  ClearSurfaceLoss(back, &memory);  // another context's: the hook stays
+  neighbour.lost = true;
+  EXPECT_EQ(front->IsLost(), DDERR_SURFACELOST);
+  ClearSurfaceLoss(back, &neighbour);
+  EXPECT_EQ(front->IsLost(), DD_OK);
+  plain->Release();
   front->Release();
   back->Release();
 }
