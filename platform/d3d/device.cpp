@@ -1,8 +1,8 @@
-// device.cpp: the COM face of the software device: argument checks that
-// answer like Direct3D 7, state storage, scene bracketing, Clear, GetCaps
-// and the texture format list. Drawing is recorded into the pipeline core
-// and run at EndScene (or earlier when a Clear, a new render target or a
-// very long scene asks for it).
+// device.cpp: the COM face of the software device: what it does besides the
+// argument checks and state storing it shares with the hardware device
+// (device_face.h): the serials its pipeline records by, Clear, targets.
+// Drawing is recorded into the pipeline core and run at EndScene (or earlier
+// when a Clear, a new render target or a very long scene asks for it).
 //
 // A Clear of the target is recorded too, and done by the next flush tile by
 // tile just before the tiles' triangles; that saves a pass over the whole
@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "d3d/device_face.h"
 #include "d3d/output_merge.h"
 #include "d3d/pipeline.h"
 #include "d3d/render_state.h"
@@ -34,24 +35,8 @@
 
 namespace {
 
-// Address modes beyond D3DPTADDRESSCAPS_WRAP that d3dcaps.h does not name.
-constexpr DWORD AddressCapsMirror = 0x2;
-constexpr DWORD AddressCapsClamp = 0x4;
-constexpr DWORD FvfCapsOneTextureCoordinate = 1;  // D3DFVFCAPS_TEXCOORDCOUNTMASK part: one set
 constexpr DWORD MaxTextureSize = 4096;
-constexpr DWORD MaxVerticesPerDraw = 65536;  // all that 16-bit indices address
 constexpr std::size_t ClearBatch = 64;
-
-bool IsTextureFormat(const DDPIXELFORMAT& format) {
-  SurfaceMemory probe = {};
-  probe.bits = reinterpret_cast<BYTE*>(&probe);  // any non-null address: only the format is examined
-  probe.width = probe.height = 1;
-  probe.format = format;
-  TextureView view;
-  return DescribeTexture(probe, nullptr, view);
-}
-
-bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
 
 unsigned DefaultThreadCount() {
   const unsigned hardware = std::thread::hardware_concurrency();
@@ -70,39 +55,7 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   HRESULT Initialise(IDirectDrawSurface7* target);
   void SetThreads(unsigned threads) { pipeline_.SetThreadCount(threads); }
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override;
-
-  // IDirect3DDevice7
-  HRESULT STDMETHODCALLTYPE GetCaps(LPD3DDEVICEDESC7 description) override;
-  HRESULT STDMETHODCALLTYPE EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) override;
-  HRESULT STDMETHODCALLTYPE SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) override;
-  HRESULT STDMETHODCALLTYPE GetRenderTarget(LPDIRECTDRAWSURFACE7* target) override;
-  HRESULT STDMETHODCALLTYPE SetViewport(LPD3DVIEWPORT7 viewport) override;
-  HRESULT STDMETHODCALLTYPE GetViewport(LPD3DVIEWPORT7 viewport) override;
-  HRESULT STDMETHODCALLTYPE BeginScene() override;
-  HRESULT STDMETHODCALLTYPE EndScene() override;
-  HRESULT STDMETHODCALLTYPE Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR colour, D3DVALUE z,
-                                  DWORD stencil) override;
-  HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) override;
-  HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) override;
-  HRESULT STDMETHODCALLTYPE SetMaterial(LPD3DMATERIAL7 material) override;
-  HRESULT STDMETHODCALLTYPE GetMaterial(LPD3DMATERIAL7 material) override;
-  HRESULT STDMETHODCALLTYPE SetLight(DWORD lightIndex, LPD3DLIGHT7 light) override;
-  HRESULT STDMETHODCALLTYPE GetLight(DWORD lightIndex, LPD3DLIGHT7 light) override;
-  HRESULT STDMETHODCALLTYPE LightEnable(DWORD lightIndex, BOOL enable) override;
-  HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD lightIndex, BOOL* enabled) override;
-  HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-  HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) override;
-  HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) override;
-  HRESULT STDMETHODCALLTYPE GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) override;
-  HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
-  HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) override;
-  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices,
-                                                 DWORD vertexCount, LPWORD indices, DWORD indexCount,
-                                                 DWORD flags) override;
+  QUORVELLAN_DEVICE7_METHODS;  // IUnknown and IDirect3DDevice7
 
  private:
   ~SoftwareDevice();
@@ -116,17 +69,15 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   void ReleasePendingTextures();
   int TextureSlot(IDirectDrawSurface7* texture);
   void StateChanged() { ++vertexSerial_, ++lightingSerial_, ++rasterSerial_; }
-  LightSlot* Light(DWORD index);
 
   ULONG references_ = 1;
   IDirect3D7* parent_ = nullptr;          // referenced
   SurfaceAccess access_;
   IDirectDrawSurface7* target_ = nullptr;  // referenced
   IDirectDrawSurface7* zBuffer_ = nullptr;  // referenced; null without one
-  IDirectDrawSurface7* textures_[TextureStageCount] = {};  // referenced
+  StageTextures textures_ = {};  // referenced
   DeviceState state_;
-  std::vector<LightSlot> lights_;  // by light index
-  DWORD enabledLights_ = 0;
+  LightTable lights_;
   bool inScene_ = false;
   bool hookSet_ = false;  // the target holds RunPendingClears for this device
   std::uint64_t vertexSerial_ = 1, rasterSerial_ = 1;  // bumped by every state change
@@ -141,21 +92,12 @@ class SoftwareDevice final : public IDirect3DDevice7 {
 // [SECTION] Creation and lifetime
 HRESULT SoftwareDevice::CheckTarget(IDirectDrawSurface7* target, IDirectDrawSurface7*& zBuffer,
                                     SurfaceMemory& memory) const {
-  if (!target || !access_.memory(target, memory)) return DDERR_INVALIDPARAMS;
-  DDSURFACEDESC2 description = {};
-  description.dwSize = sizeof description;
-  if (FAILED(target->GetSurfaceDesc(&description))) return DDERR_INVALIDPARAMS;
-  if (!(description.ddsCaps.dwCaps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;  // not made for drawing into
-  TargetFormat format;
-  if (!DescribeTargetFormat(memory.format, format)) return DDERR_INVALIDPIXELFORMAT;
-  zBuffer = access_.attachedZBuffer(target);
-  if (zBuffer) {
-    SurfaceMemory z;
+  // A z-buffer in a format the span loops read.
+  const auto readable = [](const DDPIXELFORMAT& format) {
     DepthFormat depth;
-    if (!access_.memory(zBuffer, z) || !DescribeDepthFormat(z.format, depth)) return DDERR_INVALIDPIXELFORMAT;
-    if (z.width < memory.width || z.height < memory.height) return DDERR_INVALIDPARAMS;
-  }
-  return D3D_OK;
+    return DescribeDepthFormat(format, depth);
+  };
+  return CheckRenderTarget(access_, readable, target, zBuffer, memory);
 }
 
 HRESULT SoftwareDevice::Initialise(IDirectDrawSurface7* target) {
@@ -182,23 +124,15 @@ HRESULT SoftwareDevice::Initialise(IDirectDrawSurface7* target) {
 SoftwareDevice::~SoftwareDevice() {
   FlushClears();  // a Clear was done as far as the caller knows; draws of an unfinished scene go
   ReleasePendingTextures();
-  for (IDirectDrawSurface7*& texture : textures_)
-    if (texture) texture->Release(), texture = nullptr;
+  ReleaseStageTextures(textures_);
   if (zBuffer_) zBuffer_->Release();
   if (target_) target_->Release();
   if (parent_) parent_->Release();
 }
 
-HRESULT SoftwareDevice::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  if (riid == IID_IDirect3DDevice7) {
-    *object = static_cast<IDirect3DDevice7*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
+HRESULT SoftwareDevice::QueryInterface(REFIID riid, void** object) { return QueryDeviceInterface(this, riid, object); }
+
+ULONG SoftwareDevice::AddRef() { return ++references_; }
 
 ULONG SoftwareDevice::Release() {
   const ULONG count = --references_;
@@ -208,48 +142,17 @@ ULONG SoftwareDevice::Release() {
 
 // [SECTION] Description and targets
 HRESULT SoftwareDevice::GetCaps(LPD3DDEVICEDESC7 d) {
-  if (!d) return DDERR_INVALIDPARAMS;
-  *d = D3DDEVICEDESC7{};
+  if (const HRESULT described = DescribeDeviceCaps(d); FAILED(described)) return described;
   d->dwDevCaps = D3DDEVCAPS_TEXTURESYSTEMMEMORY;  // no hardware, no pre-transformed vertices
-  d->dpcLineCaps.dwSize = sizeof(D3DPRIMCAPS);    // lines are not drawn: no line caps
-  D3DPRIMCAPS& tri = d->dpcTriCaps;
-  tri.dwSize = sizeof(D3DPRIMCAPS);
-  tri.dwMiscCaps = D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
-  tri.dwRasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_SUBPIXEL;  // z-buffer needed
-  tri.dwZCmpCaps = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL | D3DPCMPCAPS_LESSEQUAL |
-                   D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL | D3DPCMPCAPS_GREATEREQUAL | D3DPCMPCAPS_ALWAYS;
-  tri.dwShadeCaps = D3DPSHADECAPS_COLORFLATRGB | D3DPSHADECAPS_COLORGOURAUDRGB;
-  tri.dwTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA;  // any size, not only squares or powers of two
-  tri.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST | D3DPTFILTERCAPS_LINEAR | D3DPTFILTERCAPS_MINFPOINT |
-                            D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-  tri.dwTextureAddressCaps = D3DPTADDRESSCAPS_WRAP | AddressCapsMirror | AddressCapsClamp;
-  d->dwDeviceRenderBitDepth = DDBD_16 | DDBD_32;
-  d->dwDeviceZBufferBitDepth = DDBD_16 | DDBD_32;
-  d->dwMinTextureWidth = d->dwMinTextureHeight = 1;
   d->dwMaxTextureWidth = d->dwMaxTextureHeight = MaxTextureSize;
-  d->dwMaxTextureRepeat = 0x8000;
-  d->dwMaxTextureAspectRatio = 0;  // no limit
-  d->dwMaxAnisotropy = 1;
   d->dvGuardBandLeft = d->dvGuardBandTop = -GuardBandPixels;
   d->dvGuardBandRight = d->dvGuardBandBottom = GuardBandPixels;
-  d->dwFVFCaps = FvfCapsOneTextureCoordinate;
-  d->dwTextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
-  d->wMaxTextureBlendStages = 1;
-  d->wMaxSimultaneousTextures = 1;
-  d->dwMaxActiveLights = MaxActiveLights;
-  d->dvMaxVertexW = 1e10f;
   d->deviceGUID = IID_IDirect3DRGBDevice;
-  d->dwVertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
-  if (!callback) return DDERR_INVALIDPARAMS;
-  for (const DDPIXELFORMAT& format : TextureFormats) {
-    DDPIXELFORMAT copy = format;  // the callback may write to what it is given
-    if (callback(&copy, context) == DDENUMRET_CANCEL) break;
-  }
-  return D3D_OK;
+  return EnumerateTextureFormats(callback, context);
 }
 
 HRESULT SoftwareDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
@@ -265,52 +168,30 @@ HRESULT SoftwareDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags
   target_->Release();
   target_ = target;
   zBuffer_ = zBuffer;
-  const D3DVIEWPORT7& v = state_.viewport;
-  if (v.dwX + v.dwWidth > memory.width || v.dwY + v.dwHeight > memory.height)
-    state_.viewport = {0, 0, memory.width, memory.height, v.dvMinZ, v.dvMaxZ};  // no longer fits: the whole target
+  FitViewport(state_, memory.width, memory.height);
   StateChanged();
   return D3D_OK;
 }
 
-HRESULT SoftwareDevice::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) {
-  if (!target) return DDERR_INVALIDPARAMS;
-  *target = target_;
-  target_->AddRef();
-  return D3D_OK;
-}
+HRESULT SoftwareDevice::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) { return FetchRenderTarget(target_, target); }
 
 HRESULT SoftwareDevice::SetViewport(LPD3DVIEWPORT7 viewport) {
-  if (!viewport) return DDERR_INVALIDPARAMS;
-  SurfaceMemory memory;
-  if (!access_.memory(target_, memory)) return DDERR_INVALIDPARAMS;
-  const D3DVIEWPORT7& v = *viewport;
-  if (v.dwWidth == 0 || v.dwHeight == 0) return DDERR_INVALIDPARAMS;
-  if (v.dwX > memory.width || v.dwWidth > memory.width - v.dwX) return DDERR_INVALIDPARAMS;
-  if (v.dwY > memory.height || v.dwHeight > memory.height - v.dwY) return DDERR_INVALIDPARAMS;
-  if (!InUnitRange(v.dvMinZ) || !InUnitRange(v.dvMaxZ)) return DDERR_INVALIDPARAMS;
-  state_.viewport = v;
+  if (const HRESULT stored = StoreViewport(state_, access_, target_, viewport); FAILED(stored)) return stored;
   StateChanged();
   return D3D_OK;
 }
 
-HRESULT SoftwareDevice::GetViewport(LPD3DVIEWPORT7 viewport) {
-  if (!viewport) return DDERR_INVALIDPARAMS;
-  *viewport = state_.viewport;
-  return D3D_OK;
-}
+HRESULT SoftwareDevice::GetViewport(LPD3DVIEWPORT7 viewport) { return FetchViewport(state_, viewport); }
 
 // [SECTION] Scenes and Clear
 HRESULT SoftwareDevice::BeginScene() {
-  if (inScene_) return D3DERR_SCENE_IN_SCENE;
-  SurfaceMemory memory;
-  if (!access_.memory(target_, memory) || memory.lost || !memory.bits) return DDERR_SURFACELOST;
+  if (const HRESULT refused = CheckBeginScene(inScene_, access_, target_); FAILED(refused)) return refused;
   inScene_ = true;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::EndScene() {
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
-  inScene_ = false;
+  if (const HRESULT refused = LeaveScene(inScene_); FAILED(refused)) return refused;
   return Flush();
 }
 
@@ -403,11 +284,8 @@ HRESULT SoftwareDevice::Flush() {
 }
 
 HRESULT SoftwareDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD) {
-  if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return DDERR_INVALIDPARAMS;
-  if (rectCount > 0 && !rects) return DDERR_INVALIDPARAMS;
-  if ((flags & D3DCLEAR_ZBUFFER) && !zBuffer_) return D3DERR_ZBUFFER_NOTPRESENT;
-  if (flags & D3DCLEAR_STENCIL) return DDERR_INVALIDPARAMS;  // no z-buffer format has stencil bits to clear
-  if ((flags & D3DCLEAR_ZBUFFER) && !InUnitRange(z)) return DDERR_INVALIDPARAMS;
+  if (const HRESULT checked = CheckClear(rectCount, rects, flags, z, zBuffer_ != nullptr); FAILED(checked))
+    return checked;
   if (pipeline_.HasPendingDraws()) {
     const HRESULT flushed = Flush();  // draws recorded so far come before the clear
     if (FAILED(flushed)) return flushed;
@@ -424,23 +302,14 @@ HRESULT SoftwareDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3D
   const DWORD depthValue = zBuffer_ ? DepthField(DepthFixed(z), depthFormat) : 0;
 
   // Every rectangle is cut to the viewport; no rectangles means the whole viewport.
-  const D3DVIEWPORT7& v = state_.viewport;
-  const RECT viewport = {static_cast<LONG>(v.dwX), static_cast<LONG>(v.dwY), static_cast<LONG>(v.dwX + v.dwWidth),
-                         static_cast<LONG>(v.dwY + v.dwHeight)};
+  const RECT viewport = ViewportRect(state_.viewport);
   const bool deferred = (flags & D3DCLEAR_TARGET) && DeferTargetFills();
   RECT batch[ClearBatch];
   const DWORD total = rectCount == 0 ? 1 : rectCount;
   for (DWORD done = 0; done < total;) {
     std::size_t n = 0;
-    for (; done < total && n < ClearBatch; ++done) {
-      RECT r = viewport;
-      if (rectCount > 0) {
-        const D3DRECT& in = rects[done];
-        r.left = std::max(r.left, in.x1), r.top = std::max(r.top, in.y1);
-        r.right = std::min(r.right, in.x2), r.bottom = std::min(r.bottom, in.y2);
-      }
-      if (r.left < r.right && r.top < r.bottom) batch[n++] = r;
-    }
+    for (; done < total && n < ClearBatch; ++done)
+      if (ClearRect(viewport, rectCount, rects, done, batch[n])) ++n;
     if (deferred) {
       for (std::size_t i = 0; i < n; ++i)
         if (!pipeline_.RecordClear(batch[i], colourValue)) {
@@ -460,165 +329,77 @@ HRESULT SoftwareDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3D
 
 // [SECTION] Transforms, material and lights
 HRESULT SoftwareDevice::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  if (!matrix) return DDERR_INVALIDPARAMS;
-  switch (state) {
-    case D3DTRANSFORMSTATE_WORLD: state_.world = *matrix; break;
-    case D3DTRANSFORMSTATE_VIEW: state_.view = *matrix, ++lightingSerial_; break;  // lights are kept in camera space
-    case D3DTRANSFORMSTATE_PROJECTION: state_.projection = *matrix; break;
-    default: return DDERR_INVALIDPARAMS;  // vertex blending and texture transforms are not offered
-  }
+  if (const HRESULT stored = StoreTransform(state_, state, matrix); FAILED(stored)) return stored;
+  if (state == D3DTRANSFORMSTATE_VIEW) ++lightingSerial_;  // lights are kept in camera space
   ++vertexSerial_;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  if (!matrix) return DDERR_INVALIDPARAMS;
-  switch (state) {
-    case D3DTRANSFORMSTATE_WORLD: *matrix = state_.world; return D3D_OK;
-    case D3DTRANSFORMSTATE_VIEW: *matrix = state_.view; return D3D_OK;
-    case D3DTRANSFORMSTATE_PROJECTION: *matrix = state_.projection; return D3D_OK;
-    default: return DDERR_INVALIDPARAMS;
-  }
+  return FetchTransform(state_, state, matrix);
 }
 
 HRESULT SoftwareDevice::SetMaterial(LPD3DMATERIAL7 material) {
-  if (!material) return DDERR_INVALIDPARAMS;
-  state_.material = *material;
+  if (const HRESULT stored = StoreMaterial(state_, material); FAILED(stored)) return stored;
   ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
-HRESULT SoftwareDevice::GetMaterial(LPD3DMATERIAL7 material) {
-  if (!material) return DDERR_INVALIDPARAMS;
-  *material = state_.material;
-  return D3D_OK;
-}
-
-LightSlot* SoftwareDevice::Light(DWORD index) {
-  if (index >= MaxLightIndex) return nullptr;
-  if (index >= lights_.size()) lights_.resize(index + 1, LightSlot{D3DLIGHT7{}, false, false});
-  return &lights_[index];
-}
+HRESULT SoftwareDevice::GetMaterial(LPD3DMATERIAL7 material) { return FetchMaterial(state_, material); }
 
 HRESULT SoftwareDevice::SetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
-  if (!light || lightIndex >= MaxLightIndex) return DDERR_INVALIDPARAMS;
-  const HRESULT valid = ValidateLight(*light);
-  if (FAILED(valid)) return valid;
-  LightSlot* slot = Light(lightIndex);
-  slot->light = *light;
-  slot->present = true;
+  if (const HRESULT stored = StoreLight(lights_, lightIndex, light); FAILED(stored)) return stored;
   ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
-HRESULT SoftwareDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
-  if (!light || lightIndex >= lights_.size() || !lights_[lightIndex].present) return DDERR_INVALIDPARAMS;
-  *light = lights_[lightIndex].light;
-  return D3D_OK;
-}
+HRESULT SoftwareDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) { return FetchLight(lights_, lightIndex, light); }
 
 HRESULT SoftwareDevice::LightEnable(DWORD lightIndex, BOOL enable) {
-  if (lightIndex >= MaxLightIndex) return DDERR_INVALIDPARAMS;
-  LightSlot* slot = Light(lightIndex);
-  if (!slot->present) {  // enabling an index never set creates the default light there
-    slot->light = DefaultLight();
-    slot->present = true;
-  }
-  const bool on = enable != FALSE;
-  if (on == slot->enabled) return D3D_OK;
-  if (on && enabledLights_ >= MaxActiveLights) return D3DERR_LIGHT_SET_FAILED;
-  slot->enabled = on;
-  enabledLights_ += on ? 1 : -1;
-  ++vertexSerial_, ++lightingSerial_;
+  bool changed = false;
+  if (const HRESULT switched = EnableLight(lights_, lightIndex, enable, changed); FAILED(switched)) return switched;
+  if (changed) ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetLightEnable(DWORD lightIndex, BOOL* enabled) {
-  if (!enabled || lightIndex >= lights_.size() || !lights_[lightIndex].present) return DDERR_INVALIDPARAMS;
-  *enabled = lights_[lightIndex].enabled ? TRUE : FALSE;
-  return D3D_OK;
+  return FetchLightEnable(lights_, lightIndex, enabled);
 }
 
 // [SECTION] Render and texture-stage state
 HRESULT SoftwareDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  const DWORD index = static_cast<DWORD>(state);
-  if (index == 0 || index >= RenderStateCount) return DDERR_INVALIDPARAMS;
-  // Values of the states the device draws with must mean something.
-  switch (state) {
-    case D3DRENDERSTATE_CULLMODE:
-      if (value < D3DCULL_NONE || value > D3DCULL_CCW) return DDERR_INVALIDPARAMS;
-      break;
-    case D3DRENDERSTATE_ZFUNC:
-      if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return DDERR_INVALIDPARAMS;
-      break;
-    case D3DRENDERSTATE_SHADEMODE:
-      if (value < D3DSHADE_FLAT || value > 3) return DDERR_INVALIDPARAMS;  // 3, Phong, shades as Gouraud
-      break;
-    case D3DRENDERSTATE_FILLMODE:
-      if (value < D3DFILL_POINT || value > D3DFILL_SOLID) return DDERR_INVALIDPARAMS;
-      break;
-    case D3DRENDERSTATE_ZENABLE:
-      if (value > 2) return DDERR_INVALIDPARAMS;
-      break;
-    default:
-      break;
-  }
   // FIXME: fill modes other than solid, alpha testing and blending, fog,
   // stencil, colour keying and affine texturing are kept for GetRenderState
   // but not drawn; nothing in the saver sets them.
-  state_.renderStates[index] = value;
+  if (const HRESULT stored = StoreRenderState(state_, state, value); FAILED(stored)) return stored;
   StateChanged();
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
-  const DWORD index = static_cast<DWORD>(state);
-  if (!value || index == 0 || index >= RenderStateCount) return DDERR_INVALIDPARAMS;
-  *value = state_.renderStates[index];
-  return D3D_OK;
+  return FetchRenderState(state_, state, value);
 }
 
 HRESULT SoftwareDevice::SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) {
-  if (stage >= TextureStageCount) return DDERR_INVALIDPARAMS;
-  if (texture) {
-    SurfaceMemory memory;
-    if (!access_.memory(texture, memory)) return DDERR_INVALIDPARAMS;
-    if (!IsTextureFormat(memory.format)) return DDERR_INVALIDPIXELFORMAT;
-    texture->AddRef();
-  }
   // FIXME: stages 1..7 keep their textures but are not drawn (GetCaps
   // reports one stage); the saver uses stage 0 only.
-  if (textures_[stage]) textures_[stage]->Release();
-  textures_[stage] = texture;
+  if (const HRESULT stored = StoreTexture(textures_, access_, stage, texture); FAILED(stored)) return stored;
   ++rasterSerial_;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) {
-  if (!texture || stage >= TextureStageCount) return DDERR_INVALIDPARAMS;
-  *texture = textures_[stage];
-  if (*texture) (*texture)->AddRef();
-  return D3D_OK;
+  return FetchTexture(textures_, stage, texture);
 }
 
 HRESULT SoftwareDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-  const DWORD index = static_cast<DWORD>(state);
-  if (stage >= TextureStageCount || index == 0 || index >= TextureStageStateCount) return DDERR_INVALIDPARAMS;
-  state_.stageStates[stage][index] = value;
-  if (state == D3DTSS_ADDRESS) {  // the combined address mode sets both directions
-    state_.stageStates[stage][D3DTSS_ADDRESSU] = value;
-    state_.stageStates[stage][D3DTSS_ADDRESSV] = value;
-  }
+  if (const HRESULT stored = StoreStageState(state_, stage, state, value); FAILED(stored)) return stored;
   ++rasterSerial_;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) {
-  const DWORD index = static_cast<DWORD>(state);
-  if (!value || stage >= TextureStageCount || index == 0 || index >= TextureStageStateCount)
-    return DDERR_INVALIDPARAMS;
-  *value = state_.stageStates[stage][index];
-  return D3D_OK;
+  return FetchStageState(state_, stage, state, value);
 }
 
 // [SECTION] Drawing
@@ -632,30 +413,14 @@ int SoftwareDevice::TextureSlot(IDirectDrawSurface7* texture) {
 
 HRESULT SoftwareDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices,
                                              DWORD vertexCount, LPWORD indices, DWORD indexCount, DWORD) {
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
-  switch (type) {
-    case D3DPT_TRIANGLELIST:
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-      break;
-    case D3DPT_POINTLIST:
-    case D3DPT_LINELIST:
-    case D3DPT_LINESTRIP:
-      return D3DERR_INVALIDPRIMITIVETYPE;  // FIXME: points and lines are not drawn; the saver draws triangles only
-    default:
-      return D3DERR_INVALIDPRIMITIVETYPE;
-  }
-  // FIXME: other vertex formats (pre-lit, pre-transformed) are not offered.
-  if (vertexFormat != D3DFVF_VERTEX) return D3DERR_INVALIDVERTEXFORMAT;
-  if (vertexCount == 0 || indexCount == 0) return D3D_OK;
-  if (!vertices || !indices || vertexCount > MaxVerticesPerDraw) return DDERR_INVALIDPARAMS;
-  if (type == D3DPT_TRIANGLELIST && indexCount % 3 != 0) return DDERR_INVALIDPARAMS;
-  DWORD largest = 0;  // a reduction without branches, which the compiler vectorizes
-  for (DWORD i = 0; i < indexCount; ++i) largest = std::max<DWORD>(largest, indices[i]);
-  if (largest >= vertexCount) return DDERR_INVALIDPARAMS;  // would read past the vertices
+  // FIXME: points and lines are not drawn, nor other vertex formats (pre-lit,
+  // pre-transformed) offered; the saver draws lit triangles only.
+  bool nothing = false;
+  const HRESULT checked = CheckDraw(inScene_, type, vertexFormat, vertices, vertexCount, indices, indexCount, nothing);
+  if (FAILED(checked) || nothing) return checked;
 
   const int slot = textures_[0] ? TextureSlot(textures_[0]) : -1;
-  pipeline_.RecordDraw(state_, vertexSerial_, lightingSerial_, rasterSerial_, lights_.data(), lights_.size(),
+  pipeline_.RecordDraw(state_, vertexSerial_, lightingSerial_, rasterSerial_, lights_.slots.data(), lights_.slots.size(),
                        zBuffer_ != nullptr, slot, type, static_cast<const D3DVERTEX*>(vertices), vertexCount, indices,
                        indexCount);
   if (pipeline_.ShouldFlush()) return Flush();
@@ -670,13 +435,7 @@ HRESULT CreateSoftwareDevice(IDirect3D7* parent, const SurfaceAccess& access, Wo
   *device = nullptr;
   auto* created = new (std::nothrow) SoftwareDevice(parent, access, pool);
   if (!created) return DDERR_OUTOFMEMORY;
-  const HRESULT result = created->Initialise(target);
-  if (FAILED(result)) {
-    created->Release();
-    return result;
-  }
-  *device = created;
-  return D3D_OK;
+  return HandOverDevice(created, created->Initialise(target), device);
 }
 
 HRESULT SetSoftwareDeviceThreads(IDirect3DDevice7* device, unsigned threads) {

@@ -1,5 +1,5 @@
-// hal_device.cpp: the COM face of the hardware device: the same argument
-// checks and state storage as the software device (device.cpp), Clear and
+// hal_device.cpp: the COM face of the hardware device: the argument checks
+// and state storing it shares with the software device (device_face.h), Clear and
 // drawing done by OpenGL into the target's framebuffer (hal_targets.h), the
 // pending-work hooks that put what was drawn into the surfaces' memory
 // before anybody else reads or writes it, and the presenter that shows a
@@ -46,6 +46,7 @@
 #include <new>
 #include <vector>
 
+#include "d3d/device_face.h"
 #include "d3d/hal_errors.h"
 #include "d3d/hal_shaders.h"
 #include "d3d/hal_targets.h"
@@ -60,11 +61,7 @@
 
 namespace {
 
-constexpr DWORD AddressCapsMirror = 0x2;  // D3DPTADDRESSCAPS_ beyond WRAP that d3dcaps.h does not name
-constexpr DWORD AddressCapsClamp = 0x4;
-constexpr DWORD FvfCapsOneTextureCoordinate = 1;
 constexpr DWORD MaxTextureSize = 4096;
-constexpr DWORD MaxVerticesPerDraw = 65536;  // all that 16-bit indices address
 
 DDPIXELFORMAT Depth(DWORD bits, DWORD mask) {
   DDPIXELFORMAT f = {};
@@ -74,17 +71,6 @@ DDPIXELFORMAT Depth(DWORD bits, DWORD mask) {
   f.dwZBitMask = mask;
   return f;
 }
-
-bool IsTextureFormat(const DDPIXELFORMAT& format) {
-  SurfaceMemory probe = {};
-  probe.bits = reinterpret_cast<BYTE*>(&probe);  // any non-null address: only the format is examined
-  probe.width = probe.height = 1;
-  probe.format = format;
-  TextureView view;
-  return DescribeTexture(probe, nullptr, view);
-}
-
-bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
 
 GLenum PrimitiveMode(D3DPRIMITIVETYPE type) {
   if (type == D3DPT_TRIANGLESTRIP) return GL_TRIANGLE_STRIP;
@@ -115,39 +101,7 @@ class HalDevice final : public IDirect3DDevice7 {
   void ReadBack(HalPlaneKind plane);
   bool Present(IDirectDrawSurface7* front, const HostNativeWindow& window);
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override;
-
-  // IDirect3DDevice7
-  HRESULT STDMETHODCALLTYPE GetCaps(LPD3DDEVICEDESC7 description) override;
-  HRESULT STDMETHODCALLTYPE EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) override;
-  HRESULT STDMETHODCALLTYPE SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) override;
-  HRESULT STDMETHODCALLTYPE GetRenderTarget(LPDIRECTDRAWSURFACE7* target) override;
-  HRESULT STDMETHODCALLTYPE SetViewport(LPD3DVIEWPORT7 viewport) override;
-  HRESULT STDMETHODCALLTYPE GetViewport(LPD3DVIEWPORT7 viewport) override;
-  HRESULT STDMETHODCALLTYPE BeginScene() override;
-  HRESULT STDMETHODCALLTYPE EndScene() override;
-  HRESULT STDMETHODCALLTYPE Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR colour, D3DVALUE z,
-                                  DWORD stencil) override;
-  HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) override;
-  HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) override;
-  HRESULT STDMETHODCALLTYPE SetMaterial(LPD3DMATERIAL7 material) override;
-  HRESULT STDMETHODCALLTYPE GetMaterial(LPD3DMATERIAL7 material) override;
-  HRESULT STDMETHODCALLTYPE SetLight(DWORD lightIndex, LPD3DLIGHT7 light) override;
-  HRESULT STDMETHODCALLTYPE GetLight(DWORD lightIndex, LPD3DLIGHT7 light) override;
-  HRESULT STDMETHODCALLTYPE LightEnable(DWORD lightIndex, BOOL enable) override;
-  HRESULT STDMETHODCALLTYPE GetLightEnable(DWORD lightIndex, BOOL* enabled) override;
-  HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
-  HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) override;
-  HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) override;
-  HRESULT STDMETHODCALLTYPE GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) override;
-  HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override;
-  HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) override;
-  HRESULT STDMETHODCALLTYPE DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices,
-                                                 DWORD vertexCount, LPWORD indices, DWORD indexCount,
-                                                 DWORD flags) override;
+  QUORVELLAN_DEVICE7_METHODS;  // IUnknown and IDirect3DDevice7
 
  private:
   ~HalDevice();
@@ -174,8 +128,6 @@ class HalDevice final : public IDirect3DDevice7 {
   void SurfacesRestored() { restored_ = contextLost_; }
 
  private:
-  LightSlot* Light(DWORD index);
-
   ULONG references_ = 1;
   IDirect3D7* parent_ = nullptr;  // referenced
   SurfaceAccess access_;
@@ -183,10 +135,9 @@ class HalDevice final : public IDirect3DDevice7 {
   GUID kind_;  // IID_IDirect3DHALDevice or IID_IDirect3DTnLHalDevice, as created
   IDirectDrawSurface7* target_ = nullptr;   // referenced
   IDirectDrawSurface7* zBuffer_ = nullptr;  // referenced; null without one
-  IDirectDrawSurface7* stageTextures_[TextureStageCount] = {};  // referenced
+  StageTextures stageTextures_ = {};  // referenced
   DeviceState state_;
-  std::vector<LightSlot> lights_;  // by light index
-  DWORD enabledLights_ = 0;
+  LightTable lights_;
   bool inScene_ = false;
   // Bumped by changes the lighting uniforms depend on; they are set again when it moved.
   std::uint64_t lightingSerial_ = 1, lightingSent_ = 0;
@@ -227,20 +178,7 @@ void RestoredHook(void* context) { static_cast<HalDevice*>(context)->SurfacesRes
 // [SECTION] Creation and lifetime
 HRESULT HalDevice::CheckTarget(IDirectDrawSurface7* target, IDirectDrawSurface7*& zBuffer,
                                SurfaceMemory& memory) const {
-  if (!target || !access_.memory(target, memory)) return DDERR_INVALIDPARAMS;
-  DDSURFACEDESC2 description = {};
-  description.dwSize = sizeof description;
-  if (FAILED(target->GetSurfaceDesc(&description))) return DDERR_INVALIDPARAMS;
-  if (!(description.ddsCaps.dwCaps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
-  TargetFormat format;
-  if (!DescribeTargetFormat(memory.format, format)) return DDERR_INVALIDPIXELFORMAT;
-  zBuffer = access_.attachedZBuffer(target);
-  if (zBuffer) {
-    SurfaceMemory z;
-    if (!access_.memory(zBuffer, z) || !IsHalDepthFormat(z.format)) return DDERR_INVALIDPIXELFORMAT;
-    if (z.width < memory.width || z.height < memory.height) return DDERR_INVALIDPARAMS;
-  }
-  return D3D_OK;
+  return CheckRenderTarget(access_, &IsHalDepthFormat, target, zBuffer, memory);  // the formats the framebuffer mirrors
 }
 
 HRESULT HalDevice::MakeGlObjects() {
@@ -308,23 +246,15 @@ HalDevice::~HalDevice() {
   UnwatchLoss(target_);
   UnwatchLoss(zBuffer_);
   if (target_ && access_.clearPresenter) access_.clearPresenter(target_, this);
-  for (IDirectDrawSurface7*& texture : stageTextures_)
-    if (texture) texture->Release(), texture = nullptr;
+  ReleaseStageTextures(stageTextures_);
   if (zBuffer_) zBuffer_->Release();
   if (target_) target_->Release();
   if (parent_) parent_->Release();
 }
 
-HRESULT HalDevice::QueryInterface(REFIID riid, void** object) {
-  if (!object) return E_POINTER;
-  if (riid == IID_IDirect3DDevice7) {
-    *object = static_cast<IDirect3DDevice7*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
+HRESULT HalDevice::QueryInterface(REFIID riid, void** object) { return QueryDeviceInterface(this, riid, object); }
+
+ULONG HalDevice::AddRef() { return ++references_; }
 
 ULONG HalDevice::Release() {
   const ULONG count = --references_;
@@ -334,53 +264,22 @@ ULONG HalDevice::Release() {
 
 // [SECTION] Description and targets
 HRESULT HalDevice::GetCaps(LPD3DDEVICEDESC7 d) {
-  if (!d) return DDERR_INVALIDPARAMS;
-  *d = D3DDEVICEDESC7{};
+  if (const HRESULT described = DescribeDeviceCaps(d); FAILED(described)) return described;
   // Rasterized by the graphics card, with transform and lighting in its
   // vertex shader, which the T&L HAL says.
   d->dwDevCaps = D3DDEVCAPS_HWRASTERIZATION | D3DDEVCAPS_TEXTUREVIDEOMEMORY;
   if (kind_ == IID_IDirect3DTnLHalDevice) d->dwDevCaps |= D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-  d->dpcLineCaps.dwSize = sizeof(D3DPRIMCAPS);  // lines are not drawn: no line caps
-  D3DPRIMCAPS& tri = d->dpcTriCaps;
-  tri.dwSize = sizeof(D3DPRIMCAPS);
-  tri.dwMiscCaps = D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW;
-  tri.dwRasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_SUBPIXEL;
-  tri.dwZCmpCaps = D3DPCMPCAPS_NEVER | D3DPCMPCAPS_LESS | D3DPCMPCAPS_EQUAL | D3DPCMPCAPS_LESSEQUAL |
-                   D3DPCMPCAPS_GREATER | D3DPCMPCAPS_NOTEQUAL | D3DPCMPCAPS_GREATEREQUAL | D3DPCMPCAPS_ALWAYS;
-  tri.dwShadeCaps = D3DPSHADECAPS_COLORFLATRGB | D3DPSHADECAPS_COLORGOURAUDRGB;
-  tri.dwTextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA;  // any size: OpenGL 3 has no power-of-two rule
-  tri.dwTextureFilterCaps = D3DPTFILTERCAPS_NEAREST | D3DPTFILTERCAPS_LINEAR | D3DPTFILTERCAPS_MINFPOINT |
-                            D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
-  tri.dwTextureAddressCaps = D3DPTADDRESSCAPS_WRAP | AddressCapsMirror | AddressCapsClamp;
-  d->dwDeviceRenderBitDepth = DDBD_16 | DDBD_32;
-  d->dwDeviceZBufferBitDepth = DDBD_16 | DDBD_32;
-  d->dwMinTextureWidth = d->dwMinTextureHeight = 1;
-  GLint largest = 0;
+  GLint largest = 0;  // any size below it: OpenGL 3 has no power-of-two rule
   if (MakeGlContextCurrent(context_)) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
   const DWORD maximum = std::min<DWORD>(MaxTextureSize, largest > 0 ? DWORD(largest) : 1024);
   d->dwMaxTextureWidth = d->dwMaxTextureHeight = maximum;
-  d->dwMaxTextureRepeat = 0x8000;
-  d->dwMaxTextureAspectRatio = 0;
-  d->dwMaxAnisotropy = 1;
   d->dvGuardBandLeft = d->dvGuardBandTop = d->dvGuardBandRight = d->dvGuardBandBottom = 0;  // clips to the view
-  d->dwFVFCaps = FvfCapsOneTextureCoordinate;
-  d->dwTextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 | D3DTEXOPCAPS_MODULATE;
-  d->wMaxTextureBlendStages = 1;
-  d->wMaxSimultaneousTextures = 1;
-  d->dwMaxActiveLights = MaxActiveLights;
-  d->dvMaxVertexW = 1e10f;
   d->deviceGUID = kind_;
-  d->dwVertexProcessingCaps = D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
   return D3D_OK;
 }
 
 HRESULT HalDevice::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
-  if (!callback) return DDERR_INVALIDPARAMS;
-  for (const DDPIXELFORMAT& format : TextureFormats) {  // every one goes up as RGBA8
-    DDPIXELFORMAT copy = format;
-    if (callback(&copy, context) == DDENUMRET_CANCEL) break;
-  }
-  return D3D_OK;
+  return EnumerateTextureFormats(callback, context);  // every one goes up as RGBA8
 }
 
 HRESULT HalDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
@@ -391,39 +290,20 @@ HRESULT HalDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
   if (FAILED(result)) return result;
   if (const HRESULT usable = CheckContext(); FAILED(usable)) return usable;  // no target changes on a lost context
   if (const HRESULT used = UseTarget(target, zBuffer); FAILED(used)) return used;
-  const D3DVIEWPORT7& v = state_.viewport;
-  if (v.dwX + v.dwWidth > memory.width || v.dwY + v.dwHeight > memory.height)
-    state_.viewport = {0, 0, memory.width, memory.height, v.dvMinZ, v.dvMaxZ};
+  FitViewport(state_, memory.width, memory.height);
   StateChanged();
   return D3D_OK;
 }
 
-HRESULT HalDevice::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) {
-  if (!target) return DDERR_INVALIDPARAMS;
-  *target = target_;
-  target_->AddRef();
-  return D3D_OK;
-}
+HRESULT HalDevice::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) { return FetchRenderTarget(target_, target); }
 
 HRESULT HalDevice::SetViewport(LPD3DVIEWPORT7 viewport) {
-  if (!viewport) return DDERR_INVALIDPARAMS;
-  SurfaceMemory memory;
-  if (!access_.memory(target_, memory)) return DDERR_INVALIDPARAMS;
-  const D3DVIEWPORT7& v = *viewport;
-  if (v.dwWidth == 0 || v.dwHeight == 0) return DDERR_INVALIDPARAMS;
-  if (v.dwX > memory.width || v.dwWidth > memory.width - v.dwX) return DDERR_INVALIDPARAMS;
-  if (v.dwY > memory.height || v.dwHeight > memory.height - v.dwY) return DDERR_INVALIDPARAMS;
-  if (!InUnitRange(v.dvMinZ) || !InUnitRange(v.dvMaxZ)) return DDERR_INVALIDPARAMS;
-  state_.viewport = v;
+  if (const HRESULT stored = StoreViewport(state_, access_, target_, viewport); FAILED(stored)) return stored;
   StateChanged();
   return D3D_OK;
 }
 
-HRESULT HalDevice::GetViewport(LPD3DVIEWPORT7 viewport) {
-  if (!viewport) return DDERR_INVALIDPARAMS;
-  *viewport = state_.viewport;
-  return D3D_OK;
-}
+HRESULT HalDevice::GetViewport(LPD3DVIEWPORT7 viewport) { return FetchViewport(state_, viewport); }
 
 // [SECTION] Framebuffer and hooks
 // The old target's drawing goes into its memory first; the new one gets a
@@ -624,9 +504,7 @@ HRESULT HalDevice::PrepareTarget(bool colourOverwritten, bool depthOverwritten) 
 
 // [SECTION] Scenes and Clear
 HRESULT HalDevice::BeginScene() {
-  if (inScene_) return D3DERR_SCENE_IN_SCENE;
-  SurfaceMemory memory;
-  if (!access_.memory(target_, memory) || memory.lost || !memory.bits) return DDERR_SURFACELOST;
+  if (const HRESULT refused = CheckBeginScene(inScene_, access_, target_); FAILED(refused)) return refused;
   if (const HRESULT usable = CheckContext(); FAILED(usable)) return usable;
   textures_.ForgetUnused();
   inScene_ = true;
@@ -634,8 +512,7 @@ HRESULT HalDevice::BeginScene() {
 }
 
 HRESULT HalDevice::EndScene() {
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
-  inScene_ = false;
+  if (const HRESULT refused = LeaveScene(inScene_); FAILED(refused)) return refused;
   SurfaceMemory memory;
   if (!access_.memory(target_, memory) || memory.lost || !memory.bits)
     return DDERR_SURFACELOST;  // the scene's drawing is gone with the target's memory
@@ -644,17 +521,14 @@ HRESULT HalDevice::EndScene() {
 }
 
 HRESULT HalDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR colour, D3DVALUE z, DWORD) {
-  if (flags == 0 || (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return DDERR_INVALIDPARAMS;
-  if (rectCount > 0 && !rects) return DDERR_INVALIDPARAMS;
-  if ((flags & D3DCLEAR_ZBUFFER) && !zBuffer_) return D3DERR_ZBUFFER_NOTPRESENT;
-  if (flags & D3DCLEAR_STENCIL) return DDERR_INVALIDPARAMS;  // no z-buffer format has stencil bits to clear
-  if ((flags & D3DCLEAR_ZBUFFER) && !InUnitRange(z)) return DDERR_INVALIDPARAMS;
+  if (const HRESULT checked = CheckClear(rectCount, rects, flags, z, zBuffer_ != nullptr); FAILED(checked))
+    return checked;
   SurfaceMemory target;
   if (!access_.memory(target_, target) || target.lost || !target.bits) return DDERR_SURFACELOST;
 
   // Every rectangle is cut to the viewport; no rectangles means the whole viewport.
   const D3DVIEWPORT7& v = state_.viewport;
-  const RECT viewport = {LONG(v.dwX), LONG(v.dwY), LONG(v.dwX + v.dwWidth), LONG(v.dwY + v.dwHeight)};
+  const RECT viewport = ViewportRect(v);
   const bool wholeView = v.dwX == 0 && v.dwY == 0 && v.dwWidth == framebuffer_.width && v.dwHeight == framebuffer_.height;
   bool whole = false;  // one rectangle covers the whole target
   if (wholeView && rectCount == 0) whole = true;
@@ -679,12 +553,8 @@ HRESULT HalDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR
   glEnable(GL_SCISSOR_TEST);
   const DWORD total = rectCount == 0 ? 1 : rectCount;
   for (DWORD i = 0; i < total; ++i) {
-    RECT r = viewport;
-    if (rectCount > 0) {
-      r.left = std::max(r.left, rects[i].x1), r.top = std::max(r.top, rects[i].y1);
-      r.right = std::min(r.right, rects[i].x2), r.bottom = std::min(r.bottom, rects[i].y2);
-    }
-    if (r.left >= r.right || r.top >= r.bottom) continue;
+    RECT r;
+    if (!ClearRect(viewport, rectCount, rects, i, r)) continue;
     glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);  // row 0 is the top: no flip
     glClear(mask);
   }
@@ -694,189 +564,93 @@ HRESULT HalDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR
 }
 
 // [SECTION] Transforms, material and lights
+// The transforms are sent with every draw; the lighting uniforms only when
+// lightingSerial_ moved.
 HRESULT HalDevice::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  if (!matrix) return DDERR_INVALIDPARAMS;
-  switch (state) {
-    case D3DTRANSFORMSTATE_WORLD: state_.world = *matrix; break;
-    case D3DTRANSFORMSTATE_VIEW: state_.view = *matrix, ++lightingSerial_; break;  // lights are kept in camera space
-    case D3DTRANSFORMSTATE_PROJECTION: state_.projection = *matrix; break;
-    default: return DDERR_INVALIDPARAMS;  // vertex blending and texture transforms are not offered
-  }
+  if (const HRESULT stored = StoreTransform(state_, state, matrix); FAILED(stored)) return stored;
+  if (state == D3DTRANSFORMSTATE_VIEW) ++lightingSerial_;  // lights are kept in camera space
   return D3D_OK;
 }
 
 HRESULT HalDevice::GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  if (!matrix) return DDERR_INVALIDPARAMS;
-  switch (state) {
-    case D3DTRANSFORMSTATE_WORLD: *matrix = state_.world; return D3D_OK;
-    case D3DTRANSFORMSTATE_VIEW: *matrix = state_.view; return D3D_OK;
-    case D3DTRANSFORMSTATE_PROJECTION: *matrix = state_.projection; return D3D_OK;
-    default: return DDERR_INVALIDPARAMS;
-  }
+  return FetchTransform(state_, state, matrix);
 }
 
 HRESULT HalDevice::SetMaterial(LPD3DMATERIAL7 material) {
-  if (!material) return DDERR_INVALIDPARAMS;
-  state_.material = *material;
+  if (const HRESULT stored = StoreMaterial(state_, material); FAILED(stored)) return stored;
   ++lightingSerial_;
   return D3D_OK;
 }
 
-HRESULT HalDevice::GetMaterial(LPD3DMATERIAL7 material) {
-  if (!material) return DDERR_INVALIDPARAMS;
-  *material = state_.material;
-  return D3D_OK;
-}
-
-LightSlot* HalDevice::Light(DWORD index) {
-  if (index >= MaxLightIndex) return nullptr;
-  if (index >= lights_.size()) lights_.resize(index + 1, LightSlot{D3DLIGHT7{}, false, false});
-  return &lights_[index];
-}
+HRESULT HalDevice::GetMaterial(LPD3DMATERIAL7 material) { return FetchMaterial(state_, material); }
 
 HRESULT HalDevice::SetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
-  if (!light || lightIndex >= MaxLightIndex) return DDERR_INVALIDPARAMS;
-  const HRESULT valid = ValidateLight(*light);
-  if (FAILED(valid)) return valid;
-  LightSlot* slot = Light(lightIndex);
-  slot->light = *light;
-  slot->present = true;
+  if (const HRESULT stored = StoreLight(lights_, lightIndex, light); FAILED(stored)) return stored;
   ++lightingSerial_;
   return D3D_OK;
 }
 
-HRESULT HalDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
-  if (!light || lightIndex >= lights_.size() || !lights_[lightIndex].present) return DDERR_INVALIDPARAMS;
-  *light = lights_[lightIndex].light;
-  return D3D_OK;
-}
+HRESULT HalDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) { return FetchLight(lights_, lightIndex, light); }
 
 HRESULT HalDevice::LightEnable(DWORD lightIndex, BOOL enable) {
-  if (lightIndex >= MaxLightIndex) return DDERR_INVALIDPARAMS;
-  LightSlot* slot = Light(lightIndex);
-  if (!slot->present) {  // enabling an index never set creates the default light there
-    slot->light = DefaultLight();
-    slot->present = true;
-  }
-  const bool on = enable != FALSE;
-  if (on == slot->enabled) return D3D_OK;
-  if (on && enabledLights_ >= MaxActiveLights) return D3DERR_LIGHT_SET_FAILED;
-  slot->enabled = on;
-  enabledLights_ += on ? 1 : -1;
-  ++lightingSerial_;
+  bool changed = false;
+  if (const HRESULT switched = EnableLight(lights_, lightIndex, enable, changed); FAILED(switched)) return switched;
+  if (changed) ++lightingSerial_;
   return D3D_OK;
 }
 
 HRESULT HalDevice::GetLightEnable(DWORD lightIndex, BOOL* enabled) {
-  if (!enabled || lightIndex >= lights_.size() || !lights_[lightIndex].present) return DDERR_INVALIDPARAMS;
-  *enabled = lights_[lightIndex].enabled ? TRUE : FALSE;
-  return D3D_OK;
+  return FetchLightEnable(lights_, lightIndex, enabled);
 }
 
 // [SECTION] Render and texture-stage state
+// Read again by every draw (BuildRasterBlock); a render state may change the
+// lighting too.
 HRESULT HalDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-  const DWORD index = static_cast<DWORD>(state);
-  if (index == 0 || index >= RenderStateCount) return DDERR_INVALIDPARAMS;
-  switch (state) {  // the same values as the software device: those it draws with must mean something
-    case D3DRENDERSTATE_CULLMODE:
-      if (value < D3DCULL_NONE || value > D3DCULL_CCW) return DDERR_INVALIDPARAMS;
-      break;
-    case D3DRENDERSTATE_ZFUNC:
-      if (value < D3DCMP_NEVER || value > D3DCMP_ALWAYS) return DDERR_INVALIDPARAMS;
-      break;
-    case D3DRENDERSTATE_SHADEMODE:
-      if (value < D3DSHADE_FLAT || value > 3) return DDERR_INVALIDPARAMS;  // 3, Phong, shades as Gouraud
-      break;
-    case D3DRENDERSTATE_FILLMODE:
-      if (value < D3DFILL_POINT || value > D3DFILL_SOLID) return DDERR_INVALIDPARAMS;
-      break;
-    case D3DRENDERSTATE_ZENABLE:
-      if (value > 2) return DDERR_INVALIDPARAMS;
-      break;
-    default:
-      break;
-  }
   // FIXME: as on the software device, fill modes other than solid, alpha
   // testing and blending, fog, stencil, colour keying and affine texturing
   // are kept for GetRenderState but not drawn; nothing in the saver sets them.
-  state_.renderStates[index] = value;
+  if (const HRESULT stored = StoreRenderState(state_, state, value); FAILED(stored)) return stored;
   StateChanged();
   return D3D_OK;
 }
 
 HRESULT HalDevice::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
-  const DWORD index = static_cast<DWORD>(state);
-  if (!value || index == 0 || index >= RenderStateCount) return DDERR_INVALIDPARAMS;
-  *value = state_.renderStates[index];
-  return D3D_OK;
+  return FetchRenderState(state_, state, value);
 }
 
 HRESULT HalDevice::SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) {
-  if (stage >= TextureStageCount) return DDERR_INVALIDPARAMS;
-  if (texture) {
-    SurfaceMemory memory;
-    if (!access_.memory(texture, memory)) return DDERR_INVALIDPARAMS;
-    if (!IsTextureFormat(memory.format)) return DDERR_INVALIDPIXELFORMAT;
-    texture->AddRef();
-  }
   // FIXME: stages 1..7 keep their textures but are not drawn (GetCaps reports one stage).
-  if (stageTextures_[stage]) stageTextures_[stage]->Release();
-  stageTextures_[stage] = texture;
-  return D3D_OK;
+  return StoreTexture(stageTextures_, access_, stage, texture);
 }
 
 HRESULT HalDevice::GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) {
-  if (!texture || stage >= TextureStageCount) return DDERR_INVALIDPARAMS;
-  *texture = stageTextures_[stage];
-  if (*texture) (*texture)->AddRef();
-  return D3D_OK;
+  return FetchTexture(stageTextures_, stage, texture);
 }
 
 HRESULT HalDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-  const DWORD index = static_cast<DWORD>(state);
-  if (stage >= TextureStageCount || index == 0 || index >= TextureStageStateCount) return DDERR_INVALIDPARAMS;
-  state_.stageStates[stage][index] = value;
-  if (state == D3DTSS_ADDRESS) {  // the combined address mode sets both directions
-    state_.stageStates[stage][D3DTSS_ADDRESSU] = value;
-    state_.stageStates[stage][D3DTSS_ADDRESSV] = value;
-  }
-  return D3D_OK;
+  return StoreStageState(state_, stage, state, value);
 }
 
 HRESULT HalDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) {
-  const DWORD index = static_cast<DWORD>(state);
-  if (!value || stage >= TextureStageCount || index == 0 || index >= TextureStageStateCount)
-    return DDERR_INVALIDPARAMS;
-  *value = state_.stageStates[stage][index];
-  return D3D_OK;
+  return FetchStageState(state_, stage, state, value);
 }
 
 // [SECTION] Drawing
 HRESULT HalDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices,
                                         DWORD vertexCount, LPWORD indices, DWORD indexCount, DWORD) {
-  if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
-  switch (type) {
-    case D3DPT_TRIANGLELIST:
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-      break;
-    default:
-      return D3DERR_INVALIDPRIMITIVETYPE;  // FIXME: points and lines are not drawn; the saver draws triangles only
-  }
-  if (vertexFormat != D3DFVF_VERTEX) return D3DERR_INVALIDVERTEXFORMAT;  // FIXME: pre-lit, pre-transformed
-  if (vertexCount == 0 || indexCount == 0) return D3D_OK;
-  if (!vertices || !indices || vertexCount > MaxVerticesPerDraw) return DDERR_INVALIDPARAMS;
-  if (type == D3DPT_TRIANGLELIST && indexCount % 3 != 0) return DDERR_INVALIDPARAMS;
-  DWORD largest = 0;
-  for (DWORD i = 0; i < indexCount; ++i) largest = std::max<DWORD>(largest, indices[i]);
-  if (largest >= vertexCount) return DDERR_INVALIDPARAMS;  // would read past the vertices
+  // FIXME: points and lines are not drawn, nor pre-lit or pre-transformed
+  // vertices offered; the saver draws lit triangles only.
+  bool nothing = false;
+  const HRESULT checked = CheckDraw(inScene_, type, vertexFormat, vertices, vertexCount, indices, indexCount, nothing);
+  if (FAILED(checked) || nothing) return checked;
 
   if (const HRESULT ready = PrepareTarget(false, false); FAILED(ready)) return ready;
   glUseProgram(program_.program);
   BuildVertexTransforms(transforms_, state_);
   SetHalTransforms(program_, transforms_, state_.viewport, clipControl_);
   if (lightingSent_ != lightingSerial_) {
-    BuildVertexLighting(lighting_, state_, lights_.data(), lights_.size());
+    BuildVertexLighting(lighting_, state_, lights_.slots.data(), lights_.slots.size());
     SetHalLighting(program_, lighting_);
     lightingSent_ = lightingSerial_;
   }
@@ -943,11 +717,5 @@ HRESULT CreateHalDevice(IDirect3D7* parent, const SurfaceAccess& access, GlConte
   if (!context) return D3DERR_INVALID_DEVICE;
   auto* created = new (std::nothrow) HalDevice(parent, access, context, kind);
   if (!created) return DDERR_OUTOFMEMORY;
-  const HRESULT result = created->Initialise(target);
-  if (FAILED(result)) {
-    created->Release();
-    return result;
-  }
-  *device = created;
-  return D3D_OK;
+  return HandOverDevice(created, created->Initialise(target), device);
 }
