@@ -75,10 +75,7 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   SurfaceAccess access_;
   IDirectDrawSurface7* target_ = nullptr;  // referenced
   IDirectDrawSurface7* zBuffer_ = nullptr;  // referenced; null without one
-  StageTextures textures_ = {};  // referenced
-  DeviceState state_;
-  LightTable lights_;
-  bool inScene_ = false;
+  DeviceFace face_;
   bool hookSet_ = false;  // the target holds RunPendingClears for this device
   std::uint64_t vertexSerial_ = 1, rasterSerial_ = 1;  // bumped by every state change
   std::uint64_t lightingSerial_ = 1;  // bumped by changes other than the world and projection matrices
@@ -109,7 +106,7 @@ HRESULT SoftwareDevice::Initialise(IDirectDrawSurface7* target) {
   target_->AddRef();
   zBuffer_ = zBuffer;
   if (zBuffer_) zBuffer_->AddRef();
-  SetDefaultDeviceState(state_, zBuffer_ != nullptr, memory.width, memory.height);
+  SetDefaultDeviceState(face_.state, zBuffer_ != nullptr, memory.width, memory.height);
   // The display's refresh rate sets how long a flush may take on one thread.
   IDirectDraw7* directDraw = nullptr;
   if (SUCCEEDED(target_->GetDDInterface(reinterpret_cast<void**>(&directDraw))) && directDraw) {
@@ -124,7 +121,7 @@ HRESULT SoftwareDevice::Initialise(IDirectDrawSurface7* target) {
 SoftwareDevice::~SoftwareDevice() {
   FlushClears();  // a Clear was done as far as the caller knows; draws of an unfinished scene go
   ReleasePendingTextures();
-  ReleaseStageTextures(textures_);
+  ReleaseStageTextures(face_.textures);
   if (zBuffer_) zBuffer_->Release();
   if (target_) target_->Release();
   if (parent_) parent_->Release();
@@ -168,7 +165,7 @@ HRESULT SoftwareDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags
   target_->Release();
   target_ = target;
   zBuffer_ = zBuffer;
-  FitViewport(state_, memory.width, memory.height);
+  FitViewport(face_.state, memory.width, memory.height);
   StateChanged();
   return D3D_OK;
 }
@@ -176,22 +173,22 @@ HRESULT SoftwareDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags
 HRESULT SoftwareDevice::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) { return FetchRenderTarget(target_, target); }
 
 HRESULT SoftwareDevice::SetViewport(LPD3DVIEWPORT7 viewport) {
-  if (const HRESULT stored = StoreViewport(state_, access_, target_, viewport); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreViewport(face_.state, access_, target_, viewport); FAILED(stored)) return stored;
   StateChanged();
   return D3D_OK;
 }
 
-HRESULT SoftwareDevice::GetViewport(LPD3DVIEWPORT7 viewport) { return FetchViewport(state_, viewport); }
+HRESULT SoftwareDevice::GetViewport(LPD3DVIEWPORT7 viewport) { return FetchViewport(face_.state, viewport); }
 
 // [SECTION] Scenes and Clear
 HRESULT SoftwareDevice::BeginScene() {
-  if (const HRESULT refused = CheckBeginScene(inScene_, access_, target_); FAILED(refused)) return refused;
-  inScene_ = true;
+  if (const HRESULT refused = CheckBeginScene(face_.inScene, access_, target_); FAILED(refused)) return refused;
+  face_.inScene = true;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::EndScene() {
-  if (const HRESULT refused = LeaveScene(inScene_); FAILED(refused)) return refused;
+  if (const HRESULT refused = LeaveScene(face_.inScene); FAILED(refused)) return refused;
   return Flush();
 }
 
@@ -302,7 +299,7 @@ HRESULT SoftwareDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3D
   const DWORD depthValue = zBuffer_ ? DepthField(DepthFixed(z), depthFormat) : 0;
 
   // Every rectangle is cut to the viewport; no rectangles means the whole viewport.
-  const RECT viewport = ViewportRect(state_.viewport);
+  const RECT viewport = ViewportRect(face_.state.viewport);
   const bool deferred = (flags & D3DCLEAR_TARGET) && DeferTargetFills();
   RECT batch[ClearBatch];
   const DWORD total = rectCount == 0 ? 1 : rectCount;
@@ -329,41 +326,44 @@ HRESULT SoftwareDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3D
 
 // [SECTION] Transforms, material and lights
 HRESULT SoftwareDevice::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  if (const HRESULT stored = StoreTransform(state_, state, matrix); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreTransform(face_.state, state, matrix); FAILED(stored)) return stored;
   if (state == D3DTRANSFORMSTATE_VIEW) ++lightingSerial_;  // lights are kept in camera space
   ++vertexSerial_;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  return FetchTransform(state_, state, matrix);
+  return FetchTransform(face_.state, state, matrix);
 }
 
 HRESULT SoftwareDevice::SetMaterial(LPD3DMATERIAL7 material) {
-  if (const HRESULT stored = StoreMaterial(state_, material); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreMaterial(face_.state, material); FAILED(stored)) return stored;
   ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
-HRESULT SoftwareDevice::GetMaterial(LPD3DMATERIAL7 material) { return FetchMaterial(state_, material); }
+HRESULT SoftwareDevice::GetMaterial(LPD3DMATERIAL7 material) { return FetchMaterial(face_.state, material); }
 
 HRESULT SoftwareDevice::SetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
-  if (const HRESULT stored = StoreLight(lights_, lightIndex, light); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreLight(face_.lights, lightIndex, light); FAILED(stored)) return stored;
   ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
-HRESULT SoftwareDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) { return FetchLight(lights_, lightIndex, light); }
+HRESULT SoftwareDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
+  return FetchLight(face_.lights, lightIndex, light);
+}
 
 HRESULT SoftwareDevice::LightEnable(DWORD lightIndex, BOOL enable) {
   bool changed = false;
-  if (const HRESULT switched = EnableLight(lights_, lightIndex, enable, changed); FAILED(switched)) return switched;
+  const HRESULT switched = EnableLight(face_.lights, lightIndex, enable, changed);
+  if (FAILED(switched)) return switched;
   if (changed) ++vertexSerial_, ++lightingSerial_;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetLightEnable(DWORD lightIndex, BOOL* enabled) {
-  return FetchLightEnable(lights_, lightIndex, enabled);
+  return FetchLightEnable(face_.lights, lightIndex, enabled);
 }
 
 // [SECTION] Render and texture-stage state
@@ -371,35 +371,35 @@ HRESULT SoftwareDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   // FIXME: fill modes other than solid, alpha testing and blending, fog,
   // stencil, colour keying and affine texturing are kept for GetRenderState
   // but not drawn; nothing in the saver sets them.
-  if (const HRESULT stored = StoreRenderState(state_, state, value); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreRenderState(face_.state, state, value); FAILED(stored)) return stored;
   StateChanged();
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
-  return FetchRenderState(state_, state, value);
+  return FetchRenderState(face_.state, state, value);
 }
 
 HRESULT SoftwareDevice::SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) {
   // FIXME: stages 1..7 keep their textures but are not drawn (GetCaps
   // reports one stage); the saver uses stage 0 only.
-  if (const HRESULT stored = StoreTexture(textures_, access_, stage, texture); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreTexture(face_.textures, access_, stage, texture); FAILED(stored)) return stored;
   ++rasterSerial_;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) {
-  return FetchTexture(textures_, stage, texture);
+  return FetchTexture(face_.textures, stage, texture);
 }
 
 HRESULT SoftwareDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-  if (const HRESULT stored = StoreStageState(state_, stage, state, value); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreStageState(face_.state, stage, state, value); FAILED(stored)) return stored;
   ++rasterSerial_;
   return D3D_OK;
 }
 
 HRESULT SoftwareDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) {
-  return FetchStageState(state_, stage, state, value);
+  return FetchStageState(face_.state, stage, state, value);
 }
 
 // [SECTION] Drawing
@@ -416,13 +416,15 @@ HRESULT SoftwareDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertex
   // FIXME: points and lines are not drawn, nor other vertex formats (pre-lit,
   // pre-transformed) offered; the saver draws lit triangles only.
   bool nothing = false;
-  const HRESULT checked = CheckDraw(inScene_, type, vertexFormat, vertices, vertexCount, indices, indexCount, nothing);
+  const HRESULT checked =
+      CheckDraw(face_.inScene, type, vertexFormat, vertices, vertexCount, indices, indexCount, nothing);
   if (FAILED(checked) || nothing) return checked;
 
-  const int slot = textures_[0] ? TextureSlot(textures_[0]) : -1;
-  pipeline_.RecordDraw(state_, vertexSerial_, lightingSerial_, rasterSerial_, lights_.slots.data(), lights_.slots.size(),
-                       zBuffer_ != nullptr, slot, type, static_cast<const D3DVERTEX*>(vertices), vertexCount, indices,
-                       indexCount);
+  const int slot = face_.textures[0] ? TextureSlot(face_.textures[0]) : -1;
+  const LightTable& lights = face_.lights;
+  pipeline_.RecordDraw(face_.state, vertexSerial_, lightingSerial_, rasterSerial_, lights.slots.data(),
+                       lights.slots.size(), zBuffer_ != nullptr, slot, type, static_cast<const D3DVERTEX*>(vertices),
+                       vertexCount, indices, indexCount);
   if (pipeline_.ShouldFlush()) return Flush();
   return D3D_OK;
 }

@@ -24,6 +24,14 @@ struct LightTable {
 // The textures set on the stages; each one referenced.
 using StageTextures = IDirectDrawSurface7* [TextureStageCount];
 
+// What either device's face holds; the functions below work on its parts.
+struct DeviceFace {
+  DeviceState state;            // render and stage states, transforms, material, viewport
+  LightTable lights;            // SetLight and LightEnable's
+  StageTextures textures = {};  // SetTexture's, referenced; ReleaseStageTextures lets them go
+  bool inScene = false;         // between BeginScene and EndScene
+};
+
 // The IDirect3DDevice7 methods both devices implement, declared once in
 // each device's class so that the two faces cannot drift apart.
 #define QUORVELLAN_DEVICE7_METHODS                                                                                  \

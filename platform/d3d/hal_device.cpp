@@ -135,10 +135,7 @@ class HalDevice final : public IDirect3DDevice7 {
   GUID kind_;  // IID_IDirect3DHALDevice or IID_IDirect3DTnLHalDevice, as created
   IDirectDrawSurface7* target_ = nullptr;   // referenced
   IDirectDrawSurface7* zBuffer_ = nullptr;  // referenced; null without one
-  StageTextures stageTextures_ = {};  // referenced
-  DeviceState state_;
-  LightTable lights_;
-  bool inScene_ = false;
+  DeviceFace face_;
   // Bumped by changes the lighting uniforms depend on; they are set again when it moved.
   std::uint64_t lightingSerial_ = 1, lightingSent_ = 0;
 
@@ -232,7 +229,7 @@ HRESULT HalDevice::Initialise(IDirectDrawSurface7* target) {
   generation_ = GlContextGeneration(context_);
   if (const HRESULT made = MakeGlObjects(); FAILED(made)) return made;
   if (const HRESULT used = UseTarget(target, zBuffer); FAILED(used)) return used;
-  SetDefaultDeviceState(state_, zBuffer_ != nullptr, memory.width, memory.height);
+  SetDefaultDeviceState(face_.state, zBuffer_ != nullptr, memory.width, memory.height);
   return D3D_OK;
 }
 
@@ -246,7 +243,7 @@ HalDevice::~HalDevice() {
   UnwatchLoss(target_);
   UnwatchLoss(zBuffer_);
   if (target_ && access_.clearPresenter) access_.clearPresenter(target_, this);
-  ReleaseStageTextures(stageTextures_);
+  ReleaseStageTextures(face_.textures);
   if (zBuffer_) zBuffer_->Release();
   if (target_) target_->Release();
   if (parent_) parent_->Release();
@@ -290,7 +287,7 @@ HRESULT HalDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
   if (FAILED(result)) return result;
   if (const HRESULT usable = CheckContext(); FAILED(usable)) return usable;  // no target changes on a lost context
   if (const HRESULT used = UseTarget(target, zBuffer); FAILED(used)) return used;
-  FitViewport(state_, memory.width, memory.height);
+  FitViewport(face_.state, memory.width, memory.height);
   StateChanged();
   return D3D_OK;
 }
@@ -298,12 +295,12 @@ HRESULT HalDevice::SetRenderTarget(LPDIRECTDRAWSURFACE7 target, DWORD flags) {
 HRESULT HalDevice::GetRenderTarget(LPDIRECTDRAWSURFACE7* target) { return FetchRenderTarget(target_, target); }
 
 HRESULT HalDevice::SetViewport(LPD3DVIEWPORT7 viewport) {
-  if (const HRESULT stored = StoreViewport(state_, access_, target_, viewport); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreViewport(face_.state, access_, target_, viewport); FAILED(stored)) return stored;
   StateChanged();
   return D3D_OK;
 }
 
-HRESULT HalDevice::GetViewport(LPD3DVIEWPORT7 viewport) { return FetchViewport(state_, viewport); }
+HRESULT HalDevice::GetViewport(LPD3DVIEWPORT7 viewport) { return FetchViewport(face_.state, viewport); }
 
 // [SECTION] Framebuffer and hooks
 // The old target's drawing goes into its memory first; the new one gets a
@@ -380,7 +377,7 @@ bool HalDevice::PrepareShown(IDirectDrawSurface7* front) {
 // Only the newest drawing, still in the framebuffer alone, goes this way;
 // every refusal leaves everything as it was, for Flip's read-back path.
 bool HalDevice::Present(IDirectDrawSurface7* front, const HostNativeWindow& window) {
-  if (contextLost_ || inScene_ || !colourHookSet_ || !framebuffer_.colour.ahead) return false;
+  if (contextLost_ || face_.inScene || !colourHookSet_ || !framebuffer_.colour.ahead) return false;
   if (FAILED(CheckContext())) return false;  // a reset seen here is seen once: it is noted as every call notes it
   if (!PrepareShown(front)) return false;
   // The front's hook first (kept if it was there: the same work): without
@@ -504,15 +501,15 @@ HRESULT HalDevice::PrepareTarget(bool colourOverwritten, bool depthOverwritten) 
 
 // [SECTION] Scenes and Clear
 HRESULT HalDevice::BeginScene() {
-  if (const HRESULT refused = CheckBeginScene(inScene_, access_, target_); FAILED(refused)) return refused;
+  if (const HRESULT refused = CheckBeginScene(face_.inScene, access_, target_); FAILED(refused)) return refused;
   if (const HRESULT usable = CheckContext(); FAILED(usable)) return usable;
   textures_.ForgetUnused();
-  inScene_ = true;
+  face_.inScene = true;
   return D3D_OK;
 }
 
 HRESULT HalDevice::EndScene() {
-  if (const HRESULT refused = LeaveScene(inScene_); FAILED(refused)) return refused;
+  if (const HRESULT refused = LeaveScene(face_.inScene); FAILED(refused)) return refused;
   SurfaceMemory memory;
   if (!access_.memory(target_, memory) || memory.lost || !memory.bits)
     return DDERR_SURFACELOST;  // the scene's drawing is gone with the target's memory
@@ -527,7 +524,7 @@ HRESULT HalDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR
   if (!access_.memory(target_, target) || target.lost || !target.bits) return DDERR_SURFACELOST;
 
   // Every rectangle is cut to the viewport; no rectangles means the whole viewport.
-  const D3DVIEWPORT7& v = state_.viewport;
+  const D3DVIEWPORT7& v = face_.state.viewport;
   const RECT viewport = ViewportRect(v);
   const bool wholeView = v.dwX == 0 && v.dwY == 0 && v.dwWidth == framebuffer_.width && v.dwHeight == framebuffer_.height;
   bool whole = false;  // one rectangle covers the whole target
@@ -567,40 +564,41 @@ HRESULT HalDevice::Clear(DWORD rectCount, LPD3DRECT rects, DWORD flags, D3DCOLOR
 // The transforms are sent with every draw; the lighting uniforms only when
 // lightingSerial_ moved.
 HRESULT HalDevice::SetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  if (const HRESULT stored = StoreTransform(state_, state, matrix); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreTransform(face_.state, state, matrix); FAILED(stored)) return stored;
   if (state == D3DTRANSFORMSTATE_VIEW) ++lightingSerial_;  // lights are kept in camera space
   return D3D_OK;
 }
 
 HRESULT HalDevice::GetTransform(D3DTRANSFORMSTATETYPE state, LPD3DMATRIX matrix) {
-  return FetchTransform(state_, state, matrix);
+  return FetchTransform(face_.state, state, matrix);
 }
 
 HRESULT HalDevice::SetMaterial(LPD3DMATERIAL7 material) {
-  if (const HRESULT stored = StoreMaterial(state_, material); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreMaterial(face_.state, material); FAILED(stored)) return stored;
   ++lightingSerial_;
   return D3D_OK;
 }
 
-HRESULT HalDevice::GetMaterial(LPD3DMATERIAL7 material) { return FetchMaterial(state_, material); }
+HRESULT HalDevice::GetMaterial(LPD3DMATERIAL7 material) { return FetchMaterial(face_.state, material); }
 
 HRESULT HalDevice::SetLight(DWORD lightIndex, LPD3DLIGHT7 light) {
-  if (const HRESULT stored = StoreLight(lights_, lightIndex, light); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreLight(face_.lights, lightIndex, light); FAILED(stored)) return stored;
   ++lightingSerial_;
   return D3D_OK;
 }
 
-HRESULT HalDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) { return FetchLight(lights_, lightIndex, light); }
+HRESULT HalDevice::GetLight(DWORD lightIndex, LPD3DLIGHT7 light) { return FetchLight(face_.lights, lightIndex, light); }
 
 HRESULT HalDevice::LightEnable(DWORD lightIndex, BOOL enable) {
   bool changed = false;
-  if (const HRESULT switched = EnableLight(lights_, lightIndex, enable, changed); FAILED(switched)) return switched;
+  const HRESULT switched = EnableLight(face_.lights, lightIndex, enable, changed);
+  if (FAILED(switched)) return switched;
   if (changed) ++lightingSerial_;
   return D3D_OK;
 }
 
 HRESULT HalDevice::GetLightEnable(DWORD lightIndex, BOOL* enabled) {
-  return FetchLightEnable(lights_, lightIndex, enabled);
+  return FetchLightEnable(face_.lights, lightIndex, enabled);
 }
 
 // [SECTION] Render and texture-stage state
@@ -610,30 +608,30 @@ HRESULT HalDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   // FIXME: as on the software device, fill modes other than solid, alpha
   // testing and blending, fog, stencil, colour keying and affine texturing
   // are kept for GetRenderState but not drawn; nothing in the saver sets them.
-  if (const HRESULT stored = StoreRenderState(state_, state, value); FAILED(stored)) return stored;
+  if (const HRESULT stored = StoreRenderState(face_.state, state, value); FAILED(stored)) return stored;
   StateChanged();
   return D3D_OK;
 }
 
 HRESULT HalDevice::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
-  return FetchRenderState(state_, state, value);
+  return FetchRenderState(face_.state, state, value);
 }
 
 HRESULT HalDevice::SetTexture(DWORD stage, LPDIRECTDRAWSURFACE7 texture) {
   // FIXME: stages 1..7 keep their textures but are not drawn (GetCaps reports one stage).
-  return StoreTexture(stageTextures_, access_, stage, texture);
+  return StoreTexture(face_.textures, access_, stage, texture);
 }
 
 HRESULT HalDevice::GetTexture(DWORD stage, LPDIRECTDRAWSURFACE7* texture) {
-  return FetchTexture(stageTextures_, stage, texture);
+  return FetchTexture(face_.textures, stage, texture);
 }
 
 HRESULT HalDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-  return StoreStageState(state_, stage, state, value);
+  return StoreStageState(face_.state, stage, state, value);
 }
 
 HRESULT HalDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) {
-  return FetchStageState(state_, stage, state, value);
+  return FetchStageState(face_.state, stage, state, value);
 }
 
 // [SECTION] Drawing
@@ -642,32 +640,33 @@ HRESULT HalDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, DWORD vertexForma
   // FIXME: points and lines are not drawn, nor pre-lit or pre-transformed
   // vertices offered; the saver draws lit triangles only.
   bool nothing = false;
-  const HRESULT checked = CheckDraw(inScene_, type, vertexFormat, vertices, vertexCount, indices, indexCount, nothing);
+  const HRESULT checked =
+      CheckDraw(face_.inScene, type, vertexFormat, vertices, vertexCount, indices, indexCount, nothing);
   if (FAILED(checked) || nothing) return checked;
 
   if (const HRESULT ready = PrepareTarget(false, false); FAILED(ready)) return ready;
   glUseProgram(program_.program);
-  BuildVertexTransforms(transforms_, state_);
-  SetHalTransforms(program_, transforms_, state_.viewport, clipControl_);
+  BuildVertexTransforms(transforms_, face_.state);
+  SetHalTransforms(program_, transforms_, face_.state.viewport, clipControl_);
   if (lightingSent_ != lightingSerial_) {
-    BuildVertexLighting(lighting_, state_, lights_.slots.data(), lights_.slots.size());
+    BuildVertexLighting(lighting_, face_.state, face_.lights.slots.data(), face_.lights.slots.size());
     SetHalLighting(program_, lighting_);
     lightingSent_ = lightingSerial_;
   }
   // The texture decides what the stage reads, so it is bound before the block is made.
   bool textured = false;
-  IDirectDrawSurface7* texture = stageTextures_[0];
+  IDirectDrawSurface7* texture = face_.textures[0];
   if (texture) {
-    BuildRasterBlock(raster_, state_, zBuffer_ != nullptr, 0, RasterIsa::Portable);  // the span loops are not used
+    BuildRasterBlock(raster_, face_.state, zBuffer_ != nullptr, 0, RasterIsa::Portable);  // the span loops are not used
     if (raster_.textured) {
       if (const HRESULT bound = textures_.Bind(texture, raster_.sampler, textured); FAILED(bound)) return bound;
     }
   }
-  BuildRasterBlock(raster_, state_, zBuffer_ != nullptr, textured ? 0 : -1, RasterIsa::Portable);
+  BuildRasterBlock(raster_, face_.state, zBuffer_ != nullptr, textured ? 0 : -1, RasterIsa::Portable);
   const int* channelBits = framebuffer_.colourFormat.bytesPerPixel == 2 ? framebuffer_.colourFormat.bits : nullptr;
   SetHalRaster(program_, raster_, channelBits);
 
-  const D3DVIEWPORT7& v = state_.viewport;
+  const D3DVIEWPORT7& v = face_.state.viewport;
   glViewport(GLint(v.dwX), GLint(v.dwY), GLsizei(v.dwWidth), GLsizei(v.dwHeight));  // row 0 is the top: no flip
   glDepthRange(v.dvMinZ, v.dvMaxZ);
   if (raster_.cullMode == D3DCULL_NONE) {
