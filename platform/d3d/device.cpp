@@ -75,7 +75,7 @@ class SoftwareDevice final : public IDirect3DDevice7 {
   SurfaceAccess access_;
   IDirectDrawSurface7* target_ = nullptr;  // referenced
   IDirectDrawSurface7* zBuffer_ = nullptr;  // referenced; null without one
-  DeviceFace face_;
+  DeviceFace face_;  // the state, lights, stage textures and scene the face keeps (device_face.h)
   bool hookSet_ = false;  // the target holds RunPendingClears for this device
   std::uint64_t vertexSerial_ = 1, rasterSerial_ = 1;  // bumped by every state change
   std::uint64_t lightingSerial_ = 1;  // bumped by changes other than the world and projection matrices

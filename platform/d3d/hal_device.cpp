@@ -135,7 +135,7 @@ class HalDevice final : public IDirect3DDevice7 {
   GUID kind_;  // IID_IDirect3DHALDevice or IID_IDirect3DTnLHalDevice, as created
   IDirectDrawSurface7* target_ = nullptr;   // referenced
   IDirectDrawSurface7* zBuffer_ = nullptr;  // referenced; null without one
-  DeviceFace face_;
+  DeviceFace face_;  // the state, lights, stage textures and scene the face keeps (device_face.h)
   // Bumped by changes the lighting uniforms depend on; they are set again when it moved.
   std::uint64_t lightingSerial_ = 1, lightingSent_ = 0;
 
