@@ -23,6 +23,7 @@
 #include "scene/frame_drawing.h"
 #include "scene/scene_device.h"
 #include "scene/scene_meshes.h"
+#include "surface_description.h"
 
 namespace {
 
@@ -42,17 +43,6 @@ void ExpectMatchesReference(const std::string& name, const Image& image) {
 }
 
 // [SECTION] The saver's target on the offscreen host
-
-DDSURFACEDESC2 Description(DWORD flags, DWORD caps, DWORD width, DWORD height) {
-  DDSURFACEDESC2 d = {};
-  d.dwSize = sizeof d;
-  d.dwFlags = flags;
-  d.ddsCaps.dwCaps = caps;
-  d.dwWidth = width;
-  d.dwHeight = height;
-  d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-  return d;
-}
 
 struct ScreenPoint {
   float x, y;  // pixels from the top left corner

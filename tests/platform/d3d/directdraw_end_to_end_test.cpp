@@ -12,6 +12,7 @@
 
 #include "d3d_test_support.h"
 #include "host/offscreen/offscreen_display.h"
+#include "surface_description.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ HRESULT CALLBACK MatchDepth(LPDDPIXELFORMAT format, LPVOID context) {
   if (format->dwZBufferBitDepth != request->dwRGBBitCount) return DDENUMRET_OK;
   *request = *format;
   return DDENUMRET_CANCEL;
-}
-
-DDSURFACEDESC2 Description(DWORD flags, DWORD caps, DWORD width, DWORD height) {
-  DDSURFACEDESC2 d = {};
-  d.dwSize = sizeof d;
-  d.dwFlags = flags;
-  d.ddsCaps.dwCaps = caps;
-  d.dwWidth = width;
-  d.dwHeight = height;
-  d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-  return d;
 }
 
 class DirectDrawDevice : public ::testing::TestWithParam<DeviceKind> {
@@ -230,7 +220,6 @@ TEST_P(DirectDrawDevice, LostSurfacesStopDrawingUntilRestored) {
   primary->Release();
 }
 
-
 // [SECTION] Clears put off until the tiles are drawn
 Rgb RgbOf(D3DCOLOR colour) { return {BYTE(colour >> 16), BYTE(colour >> 8), BYTE(colour)}; }
 
@@ -423,7 +412,6 @@ TEST_P(DirectDrawDevice, ATextureClearedByAnotherDeviceIsSampledCleared) {
   EXPECT_EQ(painter->Release(), 0u);
   texture->Release();
 }
-
 
 TEST_P(DirectDrawDevice, ManyClearRectanglesAreAllDone) {
   Open(200, 150);

@@ -11,21 +11,11 @@
 #include "d3d/hal_test_hooks.h"
 #include "d3d_test_support.h"
 #include "host/offscreen/offscreen_display.h"
+#include "surface_description.h"
 
 namespace {
 
 HWND Window() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x5D10)); }
-
-DDSURFACEDESC2 Description(DWORD flags, DWORD caps, DWORD width = 0, DWORD height = 0) {
-  DDSURFACEDESC2 d = {};
-  d.dwSize = sizeof d;
-  d.dwFlags = flags;
-  d.ddsCaps.dwCaps = caps;
-  d.dwWidth = width;
-  d.dwHeight = height;
-  d.ddpfPixelFormat.dwSize = sizeof(DDPIXELFORMAT);
-  return d;
-}
 
 class HalReset : public ::testing::Test {
  protected:
