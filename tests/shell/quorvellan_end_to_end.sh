@@ -98,9 +98,17 @@ start_saver() {
   [ "$shown" -eq 0 ] || fail "full screen: $shown pixels of the panel show"
 }
 
-# pointer_at: the pointer's position, "X Y".
+# pointer_at: the pointer's position, "X Y". xdotool also reads the window
+# under the pointer, and dies of BadWindow when that window goes meanwhile
+# (the saver ending on the very move being read): it is asked again.
 pointer_at() {
-  xdotool getmouselocation | sed -E 's/^x:([0-9]+) y:([0-9]+).*/\1 \2/'
+  local at=""
+  for _ in 1 2 3 4 5; do
+    at=$(xdotool getmouselocation 2>/dev/null | sed -E 's/^x:([0-9]+) y:([0-9]+).*/\1 \2/')
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  echo "$at"
 }
 
 # give_focus ID: with no window manager the keyboard focus is where the

@@ -64,7 +64,17 @@ expect_exit first 0 10 "full screen after a key press"
 wait_for_window "Screen Saver" 0 >/dev/null && fail "the saver window is still there after the saver ended"
 
 # pointer_at: the pointer's place, "X Y".
-pointer_at() { xdotool getmouselocation | sed -E 's/^x:([0-9]+) y:([0-9]+).*/\1 \2/'; }
+# xdotool also reads the window under the pointer, and dies of BadWindow when
+# that window goes meanwhile (the saver ending on the move being read): ask again.
+pointer_at() {
+  local at=""
+  for _ in 1 2 3 4 5; do
+    at=$(xdotool getmouselocation 2>/dev/null | sed -E 's/^x:([0-9]+) y:([0-9]+).*/\1 \2/')
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  echo "$at"
+}
 
 # jitter: twelve moves of one pixel there and back, apart in time so that they
 # are not folded into fewer messages. They spend the first moves, which the
