@@ -49,14 +49,14 @@ wait_for() {
 # expect_pixels WHAT X,Y=R,G,B...: the screen has those colours there; a
 # few screenshots, while frames come.
 expect_pixels() {
-  local what=$1 got="" want="" spec
+  local what=$1 got="" want="" point
   shift
-  for spec in "$@"; do want+="${spec#*=} "; done
+  for point in "$@"; do want+="${point#*=} "; done
   for _ in $(seq 20); do
     import -window root "$work/shot.png" 2>/dev/null || fail "$what: no screenshot"
     got=""
-    for spec in "$@"; do
-      local x=${spec%%,*} rest=${spec#*,}
+    for point in "$@"; do
+      local x=${point%%,*} rest=${point#*,}
       local y=${rest%%=*}
       got+=$(convert "$work/shot.png" -format \
         "%[fx:int(255*p{$x,$y}.r+0.5)],%[fx:int(255*p{$x,$y}.g+0.5)],%[fx:int(255*p{$x,$y}.b+0.5)] " info:)
