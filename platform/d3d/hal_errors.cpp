@@ -14,9 +14,14 @@ struct HalFaultRecord {
 };
 HalFaultRecord theHalFaults = {};
 
+// Asked on every drawing call and every look at a target's memory, so
+// answered once: the version string is parsed and, below 4.5, the whole
+// extension list searched. Every context of the process has the same
+// display, config and driver, so the answer holds for them all.
 bool CanAskForResets() {
-  return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
-         epoxy_has_gl_extension("GL_ARB_robustness");
+  static const bool can = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
+                          epoxy_has_gl_extension("GL_ARB_robustness");
+  return can;
 }
 
 }  // namespace
